@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test:
+# the full suite, then the sanitizer runs of the modules they guard.
+set -euo pipefail
+source "$(dirname "$0")/.ci/ortak.sh"
+eksik_paketleri_kur
+
+is_sayisi=$(nproc 2>/dev/null || echo 2)
+export QT_QPA_PLATFORM=offscreen
+export CTEST_OUTPUT_ON_FAILURE=1
+
+echo "== Build and run all tests"
+yapilandir "$kok_dizin/build" -DVESK_TESTLER=ON
+cmake --build "$kok_dizin/build" -j "$is_sayisi"
+ctest --test-dir "$kok_dizin/build" -j "$is_sayisi" --timeout 300
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+yapilandir "$kok_dizin/build-asan" -DVESK_SANITIZER=address -DCMAKE_BUILD_TYPE=Debug
+cmake --build "$kok_dizin/build-asan" -j "$is_sayisi"
+ctest --test-dir "$kok_dizin/build-asan" -j "$is_sayisi" --timeout 300
+
+echo "== ThreadSanitizer"
+yapilandir "$kok_dizin/build-tsan" -DVESK_SANITIZER=thread -DCMAKE_BUILD_TYPE=Debug
+cmake --build "$kok_dizin/build-tsan" -j "$is_sayisi"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ctest --test-dir "$kok_dizin/build-tsan" -j "$is_sayisi" --timeout 300
+
+echo "All tests passed."

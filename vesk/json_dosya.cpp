@@ -1,0 +1,193 @@
+#include "vesk/json_dosya.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vesk {
+
+std::string utf8(const QString& metin) { return metin.toStdString(); }
+QString metin(const std::string& utf8_metin) { return QString::fromStdString(utf8_metin); }
+
+namespace json_dosya {
+
+namespace {
+
+std::string yerel_yol(const QString& yol) { return QFile::encodeName(yol).toStdString(); }
+
+std::string sistem_hatasi(const char* ne, const QString& yol, int kod) {
+    return std::string(ne) + " " + utf8(yol) + ": " + std::strerror(kod);
+}
+
+void sonlu_mu_denetle(const Json& deger) {
+    if (deger.is_number_float()) {
+        if (!std::isfinite(deger.get<double>())) {
+            throw DosyaHatasi("JSON cannot hold NaN or infinity");
+        }
+    } else if (deger.is_structured()) {
+        for (const auto& oge : deger) {
+            sonlu_mu_denetle(oge);
+        }
+    }
+}
+
+class Tanimlayici {
+public:
+    explicit Tanimlayici(int fd) : fd_(fd) {}
+    ~Tanimlayici() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Tanimlayici(const Tanimlayici&) = delete;
+    Tanimlayici& operator=(const Tanimlayici&) = delete;
+    int fd() const { return fd_; }
+    int birak() {
+        const int f = fd_;
+        fd_ = -1;
+        return f;
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+Okuma coz(const std::string& icerik) {
+    Okuma sonuc;
+    sonuc.durum = Durum::Bozuk;
+    // The JSON library would skip a byte-order mark; our files never carry one.
+    if (icerik.size() >= 3 && static_cast<unsigned char>(icerik[0]) == 0xEF &&
+        static_cast<unsigned char>(icerik[1]) == 0xBB && static_cast<unsigned char>(icerik[2]) == 0xBF) {
+        return sonuc;
+    }
+    Json deger = Json::parse(icerik, nullptr, /*allow_exceptions=*/false);
+    if (deger.is_discarded() || !deger.is_object()) {
+        return sonuc;
+    }
+    sonuc.durum = Durum::Tamam;
+    sonuc.nesne = std::move(deger);
+    return sonuc;
+}
+
+Okuma oku(const QString& yol) {
+    Okuma sonuc;
+    const std::string y = yerel_yol(yol);
+    Tanimlayici dosya(::open(y.c_str(), O_RDONLY | O_CLOEXEC));
+    if (dosya.fd() < 0) {
+        sonuc.durum = (errno == ENOENT || errno == ENOTDIR) ? Durum::Yok : Durum::Okunamadi;
+        return sonuc;
+    }
+    struct stat bilgi {};
+    if (::fstat(dosya.fd(), &bilgi) != 0 || !S_ISREG(bilgi.st_mode)) {
+        // A folder (or anything else) in the file's place: nothing to parse,
+        // and nothing a write could replace either.
+        sonuc.durum = Durum::Okunamadi;
+        return sonuc;
+    }
+    std::string icerik;
+    char tampon[16384];
+    for (;;) {
+        const ssize_t n = ::read(dosya.fd(), tampon, sizeof tampon);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            sonuc.durum = Durum::Okunamadi;
+            return sonuc;
+        }
+        if (n == 0) break;
+        icerik.append(tampon, static_cast<size_t>(n));
+    }
+    return coz(icerik);
+}
+
+std::string bicimle(const Json& veri) {
+    sonlu_mu_denetle(veri);
+    std::string metin;
+    try {
+        metin = veri.dump(2, ' ', /*ensure_ascii=*/false, Json::error_handler_t::strict);
+    } catch (const nlohmann::json::exception& h) {
+        throw DosyaHatasi(std::string("JSON cannot be written: ") + h.what());
+    }
+    // Texts never hold a raw line feed (it is escaped), so every one in the
+    // output is a line end.
+    std::string sonuc;
+    sonuc.reserve(metin.size() + metin.size() / 16);
+    for (const char c : metin) {
+        if (c == '\n') sonuc += '\r';
+        sonuc += c;
+    }
+    return sonuc;
+}
+
+void yaz(const QString& yol, const Json& veri) {
+    const std::string icerik = bicimle(veri);
+    const std::string hedef = yerel_yol(yol);
+    const std::string gecici = hedef + ".yeni";
+
+    // A leftover from an interrupted write is replaced; unlink removes a link
+    // itself, never what it points to.
+    if (::unlink(gecici.c_str()) != 0 && errno != ENOENT) {
+        throw DosyaHatasi(sistem_hatasi("cannot remove", yol + ".yeni", errno));
+    }
+    Tanimlayici dosya(::open(gecici.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (dosya.fd() < 0) {
+        throw DosyaHatasi(sistem_hatasi("cannot create", yol + ".yeni", errno));
+    }
+    auto vazgec = [&](const char* ne) {
+        const int kod = errno;
+        ::close(dosya.birak());
+        ::unlink(gecici.c_str());
+        throw DosyaHatasi(sistem_hatasi(ne, yol + ".yeni", kod));
+    };
+    size_t yazilan = 0;
+    while (yazilan < icerik.size()) {
+        const ssize_t n = ::write(dosya.fd(), icerik.data() + yazilan, icerik.size() - yazilan);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            vazgec("cannot write");
+        }
+        yazilan += static_cast<size_t>(n);
+    }
+    if (::fsync(dosya.fd()) != 0) vazgec("cannot flush");
+    if (::close(dosya.birak()) != 0) {
+        const int kod = errno;
+        ::unlink(gecici.c_str());
+        throw DosyaHatasi(sistem_hatasi("cannot close", yol + ".yeni", kod));
+    }
+    if (::rename(gecici.c_str(), hedef.c_str()) != 0) {
+        const int kod = errno;
+        ::unlink(gecici.c_str());
+        throw DosyaHatasi(sistem_hatasi("cannot replace", yol, kod));
+    }
+}
+
+void kenara_al(const QString& yol) {
+    const std::string kaynak = yerel_yol(yol);
+    const std::string hedef = kaynak + ".bozuk";
+    if (::rename(kaynak.c_str(), hedef.c_str()) != 0 && errno != ENOENT) {
+        throw DosyaHatasi(sistem_hatasi("cannot move aside", yol, errno));
+    }
+}
+
+Json yazmak_icin_oku(const QString& yol) {
+    Okuma okuma = oku(yol);
+    switch (okuma.durum) {
+        case Durum::Tamam:
+            return std::move(okuma.nesne);
+        case Durum::Yok:
+            return Json::object();
+        case Durum::Bozuk:
+            kenara_al(yol);
+            return Json::object();
+        case Durum::Okunamadi:
+            break;
+    }
+    throw DosyaHatasi("cannot read " + utf8(yol) + "; not replacing it");
+}
+
+}  // namespace json_dosya
+}  // namespace vesk

@@ -1,0 +1,69 @@
+// Reading and writing the program's JSON files: tolerant reading, byte-exact
+// atomic writing. Every JSON file of the data folder goes through here.
+#pragma once
+
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+namespace vesk {
+
+// Member order matters in our files (profiles keep their order, a key that is
+// set again keeps its place), so every object is an ordered one.
+using Json = nlohmann::ordered_json;
+
+// A file could not be written; the target keeps its previous content.
+class DosyaHatasi : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace json_dosya {
+
+enum class Durum {
+    Yok,        // no such file
+    Tamam,      // one JSON object was read
+    Bozuk,      // the file is there but holds no JSON object (or is a folder)
+    Okunamadi,  // the file is there but cannot be read right now
+};
+
+struct Okuma {
+    Durum durum = Durum::Yok;
+    Json nesne = Json::object();  // an empty object unless durum is Tamam
+};
+
+// Reads one file. Never throws for a file condition.
+Okuma oku(const QString& yol);
+
+// Parses file content: an object, or nullopt-like empty result with Bozuk.
+// A leading byte-order mark, invalid UTF-8, trailing text and non-objects are
+// all refused.
+Okuma coz(const std::string& icerik);
+
+// The exact bytes of a file: two-space indent, CR LF, non-ASCII as itself,
+// floats in the shortest round-trip form with ".0" for whole numbers, no
+// final line break. NaN and infinities cannot be expressed: DosyaHatasi.
+std::string bicimle(const Json& veri);
+
+// Writes atomically: "<yol>.yeni" is created exclusively without following
+// links, written, flushed and renamed over the target. The parent folder must
+// exist. On failure DosyaHatasi is thrown and the target is unchanged.
+void yaz(const QString& yol, const Json& veri);
+
+// Moves a broken file aside to "<yol>.bozuk", replacing an older one, so
+// that the next write does not destroy what the user may want back.
+void kenara_al(const QString& yol);
+
+// For read-modify-write: the object to start from. A missing file gives {};
+// a broken one is moved aside first and gives {}; a file that exists but
+// cannot be read throws DosyaHatasi, so that nothing writes over it.
+Json yazmak_icin_oku(const QString& yol);
+
+}  // namespace json_dosya
+
+// Conversions between our texts and the UTF-8 strings of JSON values.
+std::string utf8(const QString& metin);
+QString metin(const std::string& utf8_metin);
+
+}  // namespace vesk

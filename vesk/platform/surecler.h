@@ -1,0 +1,144 @@
+// Process and connection services: what enforcement needs from the operating
+// system. The Linux backend lives in platform/linux; tests use a fake.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace vesk::platform {
+
+using Pid = std::int64_t;
+
+// The five kinds of failure callers tell apart.
+enum class SurecHataTuru {
+    SurecYok,          // no such process
+    ErisimReddedildi,  // access denied
+    ZamanAsimi,        // time-out expired
+    BaslatmaHatasi,    // start failure
+    SistemHatasi,      // any other system error
+};
+
+class SurecHatasi : public std::runtime_error {
+public:
+    SurecHatasi(SurecHataTuru tur, const std::string& mesaj, int sistem_kodu = 0)
+        : std::runtime_error(mesaj), tur_(tur), sistem_kodu_(sistem_kodu) {}
+    SurecHataTuru tur() const { return tur_; }
+    int sistem_kodu() const { return sistem_kodu_; }
+
+private:
+    SurecHataTuru tur_;
+    int sistem_kodu_;
+};
+
+// Name of a failure kind, for texts that would otherwise be empty.
+const char* tur_adi(SurecHataTuru tur);
+
+struct SurecBilgisi {
+    Pid pid = 0;
+    QString ad;   // image name as the system reports it; empty when unreadable
+    QString yol;  // full path of the executable; empty when unreadable
+};
+
+// A handle on one process. It keeps meaning that very process: once the
+// process has ended, a new process that reuses its id is never reached.
+class SurecTutamagi {
+public:
+    virtual ~SurecTutamagi() = default;
+    virtual Pid pid() const = 0;
+    // Image name; SurecYok, ErisimReddedildi or SistemHatasi.
+    virtual QString ad() = 0;
+    // Ends the process at once, without asking; a process that has already
+    // ended (or whose id was reused) is SurecYok; ErisimReddedildi.
+    virtual void sonlandir() = 0;
+    // Returns once the process has ended (at once if it had); ZamanAsimi.
+    virtual void bekle(double zaman_asimi_sn) = 0;
+    // True while that very process runs.
+    virtual bool calisiyor_mu() = 0;
+};
+
+// An IP address, v4 or v6, in network byte order.
+struct IpAdresi {
+    bool v6 = false;
+    std::array<std::uint8_t, 16> bayt{};  // a v4 address uses the first four bytes
+
+    static IpAdresi v4_adresi(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d);
+    // An IPv6 address of the form ::ffff:a.b.c.d
+    bool v4_esleme_mi() const;
+    // The v4 address inside a v4-mapped v6 one; itself otherwise.
+    IpAdresi v4e_indir() const;
+    QString metin() const;
+    friend bool operator==(const IpAdresi&, const IpAdresi&) = default;
+    friend auto operator<=>(const IpAdresi&, const IpAdresi&) = default;
+};
+
+struct UcNokta {
+    IpAdresi adres;
+    std::uint16_t port = 0;
+    friend bool operator==(const UcNokta&, const UcNokta&) = default;
+};
+
+enum class Protokol { Tcp, Udp };
+
+enum class TcpDurumu {
+    Yok,  // UDP endpoints carry no state
+    Kapali,
+    Dinliyor,
+    SynGonderildi,
+    SynAlindi,
+    Kurulu,
+    FinBekleme1,
+    FinBekleme2,
+    KapanisBekleme,
+    Kapaniyor,
+    SonAck,
+    ZamanBekleme,
+};
+
+struct Baglanti {
+    Protokol protokol = Protokol::Tcp;
+    std::optional<UcNokta> yerel;
+    std::optional<UcNokta> uzak;  // absent for listening or unconnected endpoints
+    TcpDurumu durum = TcpDurumu::Yok;
+    std::optional<Pid> pid;       // absent when the owner cannot be told
+};
+
+struct AracSonucu {
+    int cikis_kodu = 0;
+    QString cikti;  // standard output, "\n" line ends, bad bytes replaced
+    QString hata;   // standard error, likewise
+};
+
+class SurecHizmeti {
+public:
+    virtual ~SurecHizmeti() = default;
+
+    virtual Pid kendi_pid() const = 0;
+    // Each running process once; one that ends meanwhile is left out.
+    virtual std::vector<SurecBilgisi> listele() = 0;
+    // A handle on the process with this id; SurecYok (also for an id <= 0).
+    virtual std::unique_ptr<SurecTutamagi> ac(Pid pid) = 0;
+    // TCP and UDP endpoints of v4 and v6 (TCP only when asked);
+    // ErisimReddedildi or SistemHatasi.
+    virtual std::vector<Baglanti> baglantilar(bool yalniz_tcp = false) = 0;
+    // Starts argumanlar[0] with the rest as its arguments, each passed
+    // unchanged, in calisma_klasoru (inherited when empty), without a console
+    // and without redirecting a standard stream. Returns at once with a
+    // handle on the child; BaslatmaHatasi.
+    virtual std::unique_ptr<SurecTutamagi> baslat(const QStringList& argumanlar,
+                                                  const QString& calisma_klasoru = {}) = 0;
+    // Runs a tool with captured output; a non-zero exit code is no failure.
+    // BaslatmaHatasi, or ZamanAsimi after the tool has been ended.
+    virtual AracSonucu arac_calistir(const QStringList& argumanlar, double zaman_asimi_sn) = 0;
+};
+
+// The system's process services, alive for the whole process.
+SurecHizmeti& surec_hizmeti();
+
+}  // namespace vesk::platform

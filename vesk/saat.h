@@ -1,0 +1,33 @@
+// The one clock of the program. Everything that reads the time takes a Saat,
+// so tests can drive it with a fake and production uses the system clock.
+#pragma once
+
+#include <QDateTime>
+
+namespace vesk {
+
+class Saat {
+public:
+    virtual ~Saat() = default;
+    // Wall-clock instant: seconds since the Unix epoch.
+    virtual double simdi() const = 0;
+    // Monotonic seconds for intervals and ages; only differences mean anything.
+    virtual double monotonik() const = 0;
+};
+
+// The real clock; lives for the whole process.
+const Saat& sistem_saati();
+
+namespace zaman {
+// Local calendar time of a wall-clock instant (follows TZ). Instants that do
+// not fit a calendar date (NaN, infinities, far beyond year 9999) give an
+// invalid QDateTime instead of undefined behaviour.
+QDateTime yerel(double epoch_sn);
+// The instant of a local date and time (first of two on a fall-back hour).
+double epoch(const QDateTime& yerel_zaman);
+// True when a double read from a file can be converted to an integer type of
+// 64 bits without undefined behaviour.
+bool tamsayiya_sigar_mi(double deger);
+}  // namespace zaman
+
+}  // namespace vesk

@@ -1,0 +1,16 @@
+// Where the running executable is, for starting copies of it and for finding
+// the data shipped beside it.
+#pragma once
+
+#include <QString>
+
+namespace vesk::yol {
+
+// Full path of the running executable (the target of /proc/self/exe).
+QString yurutulebilir();
+
+// The folder of the running executable; the program's data trees
+// ("vesk/diller", "vesk/yardim", the theme's icons) lie beneath it.
+QString program_klasoru();
+
+}  // namespace vesk::yol

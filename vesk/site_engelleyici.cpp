@@ -3,7 +3,6 @@
 #include "vesk/platform/yonetici.h"
 
 #include <QChar>
-#include <QList>
 #include <QStringView>
 #include <QUrl>
 

@@ -18,7 +18,7 @@ namespace vesk::site_engelleyici {
 // with a port or path); empty for empty or blank input.
 QString site_adi(const QString& metin);
 
-// Whether ad may go on a list: at least one ".", and every dot-separated piece
+// Whether ad may go on a list: at least one ".", and every dot-separated label
 // non-empty and made only of Unicode letters, numbers and "-". Callers pass
 // site_adi results; the test itself does not lower-case.
 //

@@ -44,6 +44,9 @@ struct SurecBilgisi {
     Pid pid = 0;
     QString ad;   // image name as the system reports it; empty when unreadable
     QString yol;  // full path of the executable; empty when unreadable
+    // Tells this process from a later one that gets the same id (on Linux its
+    // start time); 0 when unknown.
+    std::uint64_t kimlik = 0;
 };
 
 // A handle on one process. It keeps meaning that very process: once the
@@ -124,6 +127,10 @@ public:
     virtual std::vector<SurecBilgisi> listele() = 0;
     // A handle on the process with this id; SurecYok (also for an id <= 0).
     virtual std::unique_ptr<SurecTutamagi> ac(Pid pid) = 0;
+    // A handle on a process from listele, but only while its id still belongs
+    // to that very process: SurecYok once it has ended, also when the id has
+    // meanwhile passed to another process.
+    virtual std::unique_ptr<SurecTutamagi> ac_listeden(const SurecBilgisi& surec) = 0;
     // TCP and UDP endpoints of v4 and v6 (TCP only when asked);
     // ErisimReddedildi or SistemHatasi.
     virtual std::vector<Baglanti> baglantilar(bool yalniz_tcp = false) = 0;

@@ -8,6 +8,7 @@
 #include "sahte/sahte_saat.h"
 #include "sahte/sahte_surecler.h"
 #include "vesk/ayarlar.h"
+#include "vesk/yol.h"
 
 #include <QDir>
 #include <QFile>
@@ -179,6 +180,15 @@ TEST_F(EngelleyiciTesti, NeverEndsItsOwnProcess) {
     EXPECT_TRUE(surecler.calisiyor_mu(kendi));
     EXPECT_EQ(surecler.sonlandirilanlar(), std::vector<vesk::platform::Pid>{baska});
     EXPECT_EQ(engelleyici.deneme(), 1);
+}
+
+TEST_F(EngelleyiciTesti, OwnProgramIsNeverEndedByName) {
+    // Another copy of this program, such as the hard-mode watcher.
+    const QString kendi_adi = vesk::ayarlar::surec_adi(vesk::yol::yurutulebilir());
+    const auto kopya = surecler.surec_ekle(kendi_adi);
+    baslat({kendi_adi, D});
+    EXPECT_TRUE(surecler.calisiyor_mu(kopya));
+    EXPECT_EQ(engelleyici.deneme(), 0);
 }
 
 TEST_F(EngelleyiciTesti, RefusedTerminationIsListedNotCounted) {

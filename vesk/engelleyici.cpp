@@ -1,6 +1,7 @@
 #include "vesk/engelleyici.h"
 
 #include "vesk/ayarlar.h"
+#include "vesk/yol.h"
 
 #include <algorithm>
 #include <chrono>
@@ -103,6 +104,9 @@ void Engelleyici::baslat(const QStringList& programlar, int onceki_deneme) {
     durdur();
     programlar_ = QSet<QString>(programlar.begin(), programlar.end());
     programlar_.subtract(ayarlar::KORUNAN_SURECLER());
+    // The protected names hold this program's Windows name; here its own
+    // executable, which the hard-mode watcher also runs, has another name.
+    programlar_.remove(ayarlar::surec_adi(yol::yurutulebilir()));
     // A process whose name cannot be read has the empty name; an empty entry
     // must not turn into "every such process".
     programlar_.remove(QString());

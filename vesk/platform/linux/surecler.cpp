@@ -190,7 +190,6 @@ public:
     Pid pid() const override { return pid_; }
 
     QString ad() override {
-        std::lock_guard kilit(m_);
         const auto stat = stat_oku(pid_);
         const int stat_hatasi = errno;
         const auto exe = exe_oku(pid_);
@@ -207,7 +206,6 @@ public:
     }
 
     void sonlandir() override {
-        std::lock_guard kilit(m_);
         // A process that has ended but is not yet reaped still takes signals;
         // for callers it is gone.
         if (bitti_mi()) throw SurecHatasi(SurecHataTuru::SurecYok, "process has ended");
@@ -219,7 +217,6 @@ public:
     }
 
     void bekle(double zaman_asimi_sn) override {
-        std::lock_guard kilit(m_);
         using saat = std::chrono::steady_clock;
         const bool sinirsiz = std::isinf(zaman_asimi_sn) && zaman_asimi_sn > 0;
         const double sn = std::isfinite(zaman_asimi_sn) ? std::max(0.0, zaman_asimi_sn) : 0.0;
@@ -248,7 +245,6 @@ public:
     }
 
     bool calisiyor_mu() override {
-        std::lock_guard kilit(m_);
         if (!bitti_mi()) return true;
         bic(false);
         return false;
@@ -258,6 +254,7 @@ public:
     // Only ever through the pidfd, so no other child's status is taken.
     bool bic(bool bekleyerek, int* cikis_kodu = nullptr) {
         if (!cocuk_) return true;
+        std::lock_guard kilit(m_);
         if (bicildi_) return true;
         siginfo_t bilgi{};
         for (;;) {
@@ -290,7 +287,7 @@ private:
         }
     }
 
-    std::mutex m_;
+    std::mutex m_;  // reaping happens once, whoever asks first
     const Pid pid_;
     const int fd_;
     const bool cocuk_;

@@ -2,14 +2,19 @@
 
 #include "vesk/yol.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -328,6 +333,31 @@ TEST(SistemDili, YerelAddanDil) {
     };
     for (const auto& d : durumlar) EXPECT_EQ(cv::yerel_addan_dil(d.yerel), d.dil) << d.yerel.toStdString();
     EXPECT_TRUE(cv::KODLAR().contains(cv::sistem_dili()));
+}
+
+// The toolkit reads the system locale once per process, so each locale is
+// tried in a copy of this test binary started with it.
+TEST(SistemDili, SistemYerelAyarindan) {
+    if (qEnvironmentVariableIsSet("VESK_TEST_SISTEM_DILI")) {
+        std::printf("sistem_dili=%s\n", qPrintable(cv::sistem_dili()));
+        return;
+    }
+    const struct {
+        const char* yerel;
+        const char* dil;
+    } durumlar[] = {{"de_AT.UTF-8", "de"}, {"ja_JP.UTF-8", "en"}, {"C", "en"}, {"pt_PT.UTF-8", "pt"}};
+    for (const auto& d : durumlar) {
+        QProcess surec;
+        QProcessEnvironment ortam = QProcessEnvironment::systemEnvironment();
+        ortam.insert("LC_ALL", d.yerel);
+        ortam.insert("VESK_TEST_SISTEM_DILI", "1");
+        surec.setProcessEnvironment(ortam);
+        surec.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=SistemDili.SistemYerelAyarindan")});
+        ASSERT_TRUE(surec.waitForFinished(30000));
+        const QString cikti = QString::fromUtf8(surec.readAllStandardOutput());
+        EXPECT_TRUE(cikti.contains(QStringLiteral("sistem_dili=") + d.dil)) << d.yerel << "\n" << cikti.toStdString();
+    }
 }
 
 // --- Looking up and filling ------------------------------------------------------------

@@ -73,7 +73,7 @@ public:
     Deger(const char* utf8) : metin_(QString::fromUtf8(utf8)) {}
     Deger(const std::string& utf8) : metin_(QString::fromStdString(utf8)) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
+        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
     Deger(T sayi) : metin_(QString::number(sayi)) {}
     Deger(double sayi) : metin_(QString::number(sayi)) {}
     Deger(const std::exception& hata) : metin_(QString::fromUtf8(hata.what())) {}

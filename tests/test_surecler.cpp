@@ -265,6 +265,21 @@ TEST(Surecler, UnknownToolIsAStartFailure) {
     HATA_TURU_BEKLE(surec_hizmeti().arac_calistir({}, 5.0), SurecHataTuru::BaslatmaHatasi);
 }
 
+TEST(Surecler, ToolGivenByPathRunsFromThereUnderItsOwnName) {
+    // The first argument only names the tool to itself; the file is the path.
+    const auto sonuc = surec_hizmeti().arac_calistir(
+        {"schtasks", "-c", "tr '\\000' '|' < /proc/$$/cmdline", "/tn x"}, 5.0, "/bin/sh");
+    EXPECT_EQ(sonuc.cikis_kodu, 0);
+    EXPECT_EQ(sonuc.cikti, "schtasks|-c|tr '\\000' '|' < /proc/$$/cmdline|/tn x|");
+
+    // Never looked up: a path that is not there, or not a full path, fails
+    // although a tool of that name is on the search path.
+    QTemporaryDir klasor;
+    HATA_TURU_BEKLE(surec_hizmeti().arac_calistir({"sh", "-c", "true"}, 5.0, klasor.filePath("sh")),
+                    SurecHataTuru::BaslatmaHatasi);
+    HATA_TURU_BEKLE(surec_hizmeti().arac_calistir({"sh", "-c", "true"}, 5.0, "sh"), SurecHataTuru::BaslatmaHatasi);
+}
+
 // --- Connection table ----------------------------------------------------------
 
 class Soket {
@@ -494,6 +509,9 @@ TEST(SahteSurecler, HandlesStartsAndToolsBehaveLikeTheRealOnes) {
     HATA_TURU_BEKLE(s.arac_calistir({"schtasks", "/query"}, 20), SurecHataTuru::ZamanAsimi);
     ASSERT_EQ(s.arac_cagrilari().size(), 2u);
     EXPECT_EQ(s.arac_cagrilari()[1].zaman_asimi_sn, 20);
+    EXPECT_EQ(s.arac_cagrilari()[1].yurutulebilir, QString());
+    s.arac_calistir({"schtasks", "/create"}, 20, "/sistem/schtasks.exe");
+    EXPECT_EQ(s.arac_cagrilari()[2].yurutulebilir, "/sistem/schtasks.exe");
 }
 
 }  // namespace

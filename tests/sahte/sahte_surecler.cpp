@@ -223,11 +223,12 @@ std::unique_ptr<platform::SurecTutamagi> SahteSurecler::baslat(const QStringList
     return std::make_unique<Tutamak>(*this, pid, tablo_.at(pid).kimlik);
 }
 
-platform::AracSonucu SahteSurecler::arac_calistir(const QStringList& argumanlar, double zaman_asimi_sn) {
+platform::AracSonucu SahteSurecler::arac_calistir(const QStringList& argumanlar, double zaman_asimi_sn,
+                                                  const QString& yurutulebilir) {
     std::function<platform::AracSonucu(const QStringList&, double)> cevap;
     {
         std::lock_guard kilit(m_);
-        arac_cagrilari_.push_back({argumanlar, zaman_asimi_sn});
+        arac_cagrilari_.push_back({argumanlar, zaman_asimi_sn, yurutulebilir});
         cevap = arac_cevabi_;
     }
     if (cevap) return cevap(argumanlar, zaman_asimi_sn);

@@ -27,6 +27,7 @@ public:
     struct AracCagrisi {
         QStringList argumanlar;
         double zaman_asimi_sn = 0;
+        QString yurutulebilir;  // the full path asked for; empty: looked up by name
     };
 
     // --- The process table ---------------------------------------------------
@@ -90,7 +91,8 @@ public:
     std::vector<platform::Baglanti> baglantilar(bool yalniz_tcp = false) override;
     std::unique_ptr<platform::SurecTutamagi> baslat(const QStringList& argumanlar,
                                                     const QString& calisma_klasoru = {}) override;
-    platform::AracSonucu arac_calistir(const QStringList& argumanlar, double zaman_asimi_sn) override;
+    platform::AracSonucu arac_calistir(const QStringList& argumanlar, double zaman_asimi_sn,
+                                       const QString& yurutulebilir = {}) override;
 
 private:
     class Tutamak;

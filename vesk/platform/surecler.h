@@ -143,11 +143,14 @@ public:
     // is gone by then.
     virtual std::unique_ptr<SurecTutamagi> baslat(const QStringList& argumanlar,
                                                   const QString& calisma_klasoru = {}) = 0;
-    // Runs a tool (argumanlar[0] found on the search path) with captured
-    // output and nothing on its standard input; a non-zero exit code is no
-    // failure (one ended by a signal gives 128 + the signal). BaslatmaHatasi,
+    // Runs a tool with captured output and nothing on its standard input; a
+    // non-zero exit code is no failure (one ended by a signal gives 128 + the
+    // signal). The file run is yurutulebilir when given, which must be a full
+    // path and is never looked up (argumanlar[0] then only names the tool to
+    // itself); else argumanlar[0], found on the search path. BaslatmaHatasi,
     // or ZamanAsimi after the tool and what it started have been ended.
-    virtual AracSonucu arac_calistir(const QStringList& argumanlar, double zaman_asimi_sn) = 0;
+    virtual AracSonucu arac_calistir(const QStringList& argumanlar, double zaman_asimi_sn,
+                                     const QString& yurutulebilir = {}) = 0;
 };
 
 // The system's process services, alive for the whole process.

@@ -456,10 +456,17 @@ public:
         return cocuk_tutamagi(pid);
     }
 
-    AracSonucu arac_calistir(const QStringList& argumanlar, double zaman_asimi_sn) override {
+    AracSonucu arac_calistir(const QStringList& argumanlar, double zaman_asimi_sn,
+                             const QString& yurutulebilir) override {
         if (argumanlar.isEmpty() || argumanlar.constFirst().isEmpty()) {
             throw SurecHatasi(SurecHataTuru::BaslatmaHatasi, "no tool given");
         }
+        // A tool given by its path runs from exactly there: a relative path
+        // would depend on the working folder, so it is refused.
+        if (!yurutulebilir.isEmpty() && !yurutulebilir.startsWith(QLatin1Char('/'))) {
+            throw SurecHatasi(SurecHataTuru::BaslatmaHatasi, "tool path is not a full path");
+        }
+        const QByteArray dosya = QFile::encodeName(yurutulebilir);
         int cikti_boru[2];
         int hata_boru[2];
         if (::pipe2(cikti_boru, O_CLOEXEC) != 0) firlat(SurecHataTuru::BaslatmaHatasi, "pipe", errno);
@@ -478,7 +485,11 @@ public:
         ::posix_spawn_file_actions_adddup2(&ayar.eylemler, cikti_boru[1], 1);
         ::posix_spawn_file_actions_adddup2(&ayar.eylemler, hata_boru[1], 2);
         pid_t pid = 0;
-        const int r = ::posix_spawnp(&pid, arg.isaretciler[0], &ayar.eylemler, &ayar.ayar, arg.isaretciler.data(), environ);
+        const int r = yurutulebilir.isEmpty()
+                          ? ::posix_spawnp(&pid, arg.isaretciler[0], &ayar.eylemler, &ayar.ayar,
+                                           arg.isaretciler.data(), environ)
+                          : ::posix_spawn(&pid, dosya.constData(), &ayar.eylemler, &ayar.ayar,
+                                          arg.isaretciler.data(), environ);
         ::close(cikti_boru[1]);
         ::close(hata_boru[1]);
         if (r != 0) {

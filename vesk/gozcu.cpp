@@ -1,0 +1,74 @@
+#include "vesk/gozcu.h"
+
+#include "vesk/oturum.h"
+#include "vesk/yol.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace vesk::gozcu {
+
+namespace {
+
+// Working folder of every process started here: the executable's own, so a
+// start never depends on where the starter happened to be.
+QString kok() { return yol::program_klasoru(); }
+
+void gercekten_uyu(double sn) { std::this_thread::sleep_for(std::chrono::duration<double>(sn)); }
+
+}  // namespace
+
+QStringList _komut(const QStringList& argumanlar) { return QStringList{yol::yurutulebilir()} + argumanlar; }
+
+std::unique_ptr<platform::SurecTutamagi> _ac(const QStringList& argumanlar, platform::SurecHizmeti& surecler) {
+    return surecler.baslat(_komut(argumanlar), kok());
+}
+
+std::unique_ptr<platform::SurecTutamagi> uygulamayi_ac(platform::Pid gozcu_pid, platform::SurecHizmeti& surecler) {
+    return _ac({QStringLiteral("--gozcu"), QString::number(gozcu_pid)}, surecler);
+}
+
+std::unique_ptr<platform::SurecTutamagi> gozcuyu_ac(platform::Pid uygulama_pid, platform::SurecHizmeti& surecler) {
+    return _ac({QStringLiteral("--gozcu-izle"), QString::number(uygulama_pid)}, surecler);
+}
+
+bool _zorlu_suruyor(const Saat& saat) {
+    const auto oturum = oturum::yukle(oturum::Kip::SaltOkunur, saat);
+    return oturum && oturum->zorlu;
+}
+
+int izle(platform::Pid pid) { return izle(pid, platform::surec_hizmeti(), sistem_saati(), gercekten_uyu); }
+
+int izle(platform::Pid pid, platform::SurecHizmeti& surecler, const Saat& saat,
+         const std::function<void(double)>& uyu) {
+    if (pid <= 0) throw std::invalid_argument("process id must be positive: " + std::to_string(pid));
+
+    // Taken before anything else: from now on this handle means the very
+    // process we were started for, whatever later gets its id. None: that
+    // process has already ended.
+    std::unique_ptr<platform::SurecTutamagi> uygulama;
+    try {
+        uygulama = surecler.ac(pid);
+    } catch (const platform::SurecHatasi& hata) {
+        if (hata.tur() != platform::SurecHataTuru::SurecYok) throw;
+    }
+
+    while (_zorlu_suruyor(saat)) {
+        if (uygulama) {
+            try {
+                uygulama->bekle(BEKLEME_SN);
+            } catch (const platform::SurecHatasi& hata) {
+                if (hata.tur() != platform::SurecHataTuru::ZamanAsimi) throw;
+                continue;  // still running: look at the session again
+            }
+        }
+        if (!_zorlu_suruyor(saat)) return 0;
+        uyu(UYKU_SN);
+        uygulama = uygulamayi_ac(surecler.kendi_pid(), surecler);
+    }
+    return 0;
+}
+
+}  // namespace vesk::gozcu

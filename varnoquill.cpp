@@ -1,13 +1,10 @@
-// The executable. Until the main window lands, it reports where its data
-// lives and what it can do so far.
-#include "vesk/ayarlar.h"
+// The executable. Hiding a console window that was made for this process
+// alone and taking the current folder out of the library search path have
+// nothing to do on Linux; a missing standard stream is opened on /dev/null
+// before anything else runs.
+#include "vesk/main.h"
 
-#include <cstdio>
-
-int main() {
-    std::printf("%s %s\n", vesk::ayarlar::UYGULAMA_ADI, vesk::ayarlar::SURUM);
-    std::printf("Data folder: %s\n", vesk::ayarlar::VERI_DIZINI().toLocal8Bit().constData());
-    std::printf("So far this build holds the settings store and the product constants;\n"
-                "the focus window, blocking and statistics are still being built.\n");
-    return 0;
+int main(int argc, char** argv) {
+    vesk::main::standart_akislari_tamamla();
+    return vesk::main::main(argc, argv);
 }

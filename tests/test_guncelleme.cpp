@@ -197,10 +197,13 @@ private:
         soket.setPeerVerifyMode(QSslSocket::VerifyNone);
         soket.startServerEncryption();
         if (!soket.waitForEncrypted(5000)) return;  // the client refused us
-        QByteArray istek;
+        // The request may have come with the handshake: what is buffered
+        // already raises no new readyRead.
+        QByteArray istek = soket.readAll();
         while (!istek.contains("\r\n\r\n")) {
             if (dur_ || soket.state() != QAbstractSocket::ConnectedState) return;
-            if (soket.waitForReadyRead(50)) istek += soket.readAll();
+            soket.waitForReadyRead(50);
+            istek += soket.readAll();
         }
         {
             std::lock_guard kilit(m_);
@@ -407,7 +410,9 @@ TEST_F(KontrolEt, NetworkFailuresLeaveTheStampAlone) {
         YerelSunucu sunucu([&](const QByteArray&) { return d.cevap(*kendisi); });
         kendisi = &sunucu;
         gn::Secenekler secenekler = secenekler_;
-        secenekler.zaman_asimi_ms = 500;
+        // Short only where the wait itself is the point: a slow handshake
+        // must not turn the other cases into time-outs.
+        if (d.hata == "zaman asimi") secenekler.zaman_asimi_ms = 500;
         if (!d.kok_guvenilir) secenekler.guvenilen_sertifikalar.clear();  // the system's authorities
         const Sonuc s = arka_planda(sunucu.adres(), "1.1.2", secenekler);
         ASSERT_TRUE(s.hata);

@@ -49,6 +49,9 @@ double son_kontrol(const Json& ayarlar) {
 
 // The body of one GET, at most EN_BUYUK_YANIT bytes of it.
 QByteArray indir(const QUrl& adres, const QString& kullanici_araci, const Secenekler& secenekler) {
+    // First, so that a thread that has never run an event loop has its
+    // event dispatcher before the client needs one.
+    QEventLoop dongu;
     QNetworkAccessManager yonetici;
     yonetici.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 
@@ -67,7 +70,6 @@ QByteArray indir(const QUrl& adres, const QString& kullanici_araci, const Secene
 
     QByteArray govde;
     bool kesildi = false;
-    QEventLoop dongu;
     QObject::connect(yanit.get(), &QNetworkReply::readyRead, &dongu, [&] {
         if (kesildi) return;
         govde += yanit->read(EN_BUYUK_YANIT - govde.size());

@@ -61,14 +61,11 @@ const QString RENK_ANAHTARI = QStringLiteral("color-scheme");
 // that does not answer in this time counts as absent.
 constexpr int PORTAL_ZAMAN_ASIMI_MS = 1000;
 
-class SistemRenkSemasi final : public RenkSemasiKaynagi {
+class PortalRenkSemasi final : public RenkSemasiKaynagi {
     Q_OBJECT
 public:
-    SistemRenkSemasi() {
-        // Read before the theme puts its own palette in place: later the
-        // application palette is ours and tells nothing about the system.
-        palet_semasi_ = palet_semasi(QGuiApplication::palette());
-        QDBusConnection hat = QDBusConnection::sessionBus();
+    PortalRenkSemasi(QDBusConnection hat, const QPalette& sistem_paleti)
+        : palet_semasi_(palet_semasi(sistem_paleti)) {
         if (!hat.isConnected()) return;
         QDBusMessage istek = QDBusMessage::createMethodCall(PORTAL_SERVISI, PORTAL_YOLU, PORTAL_ARAYUZU,
                                                              QStringLiteral("Read"));
@@ -99,6 +96,18 @@ private:
 
 }  // namespace
 
+std::unique_ptr<RenkSemasiKaynagi> portal_kaynagi(const QDBusConnection& hat, const QPalette& sistem_paleti) {
+    return std::make_unique<PortalRenkSemasi>(hat, sistem_paleti);
+}
+
+namespace {
+RenkSemasiKaynagi* sistem_kaynagi_yap() {
+    // The palette is read before the theme puts its own in place: later the
+    // application palette is ours and tells nothing about the system.
+    return portal_kaynagi(QDBusConnection::sessionBus(), QGuiApplication::palette()).release();
+}
+}  // namespace
+
 #else
 
 namespace {
@@ -113,6 +122,8 @@ public:
     RenkSemasi sema() override { return QGuiApplication::styleHints()->colorScheme(); }
 };
 
+RenkSemasiKaynagi* sistem_kaynagi_yap() { return new SistemRenkSemasi; }
+
 }  // namespace
 
 #endif
@@ -125,7 +136,7 @@ RenkSemasiKaynagi& renk_semasi_kaynagi() {
     if (yerine_konan != nullptr) return *yerine_konan;
     // Kept until the process ends; never destroyed, so no D-Bus connection is
     // torn down after the application object has gone.
-    static SistemRenkSemasi* const sistem = new SistemRenkSemasi;
+    static RenkSemasiKaynagi* const sistem = sistem_kaynagi_yap();
     return *sistem;
 }
 

@@ -14,7 +14,9 @@
 #if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
 #include <QPalette>
 #include <QVariant>
+#include <memory>
 #include <optional>
+class QDBusConnection;
 #endif
 
 namespace vesk::platform {
@@ -55,6 +57,12 @@ std::optional<RenkSemasi> portal_semasi(const QVariant& deger);
 
 // Dark when the window is darker than its text, else light.
 RenkSemasi palet_semasi(const QPalette& palet);
+
+// The portal-backed source on the bus `hat`: it reads the portal once at
+// once and then follows its change signal; while the portal gives no usable
+// answer it judges `sistem_paleti`. The system's source is one of these on
+// the session bus with the palette in place before the theme sets its own.
+std::unique_ptr<RenkSemasiKaynagi> portal_kaynagi(const QDBusConnection& hat, const QPalette& sistem_paleti);
 #endif
 
 }  // namespace vesk::platform

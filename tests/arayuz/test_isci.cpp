@@ -75,7 +75,7 @@ private:
 
 // --- Order and threads ---------------------------------------------------------
 
-TEST(Isci, IslerSirayla_BirerBirer_GeriCagrilarArayuzIpliginde) {
+TEST(Isci, IslerSiraylaBirerBirerGeriCagrilarArayuzIpliginde) {
     Isci isci;
     auto gunluk = std::make_shared<Gunluk>();
     auto is_iplikleri = std::make_shared<std::vector<std::thread::id>>();
@@ -195,7 +195,7 @@ TEST(Isci, BosIsciBeklemedenDoner) {
     EXPECT_LT(sure.elapsed(), 500);
 }
 
-TEST(Isci, BekleSureDolunca_YanlisDonerIsSurer_GeriCagriSonraGelir) {
+TEST(Isci, BekleSureDoluncaYanlisDonerIsSurerGeriCagriSonraGelir) {
     Isci isci;
     auto kapi = std::make_shared<Kapi>();
     auto bitti = std::make_shared<std::atomic<bool>>(false);

@@ -4,6 +4,6 @@
 set -euo pipefail
 source "$(dirname "$0")/.ci/ortak.sh"
 eksik_paketleri_kur
-yapilandir "$kok_dizin/build" -DVESK_TESTLER=OFF
+yapilandir "$kok_dizin/build"
 cmake --build "$kok_dizin/build" --target varnoquill
 exec "$kok_dizin/build/bin/varnoquill" "$@"

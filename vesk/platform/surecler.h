@@ -44,6 +44,9 @@ struct SurecBilgisi {
     Pid pid = 0;
     QString ad;   // image name as the system reports it; empty when unreadable
     QString yol;  // full path of the executable; empty when unreadable
+    // Tells this process from a later one that gets the same id (on Linux its
+    // start time); 0 when unknown.
+    std::uint64_t kimlik = 0;
 };
 
 // A handle on one process. It keeps meaning that very process: once the
@@ -124,17 +127,26 @@ public:
     virtual std::vector<SurecBilgisi> listele() = 0;
     // A handle on the process with this id; SurecYok (also for an id <= 0).
     virtual std::unique_ptr<SurecTutamagi> ac(Pid pid) = 0;
+    // A handle on a process from listele, but only while its id still belongs
+    // to that very process: SurecYok once it has ended, also when the id has
+    // meanwhile passed to another process.
+    virtual std::unique_ptr<SurecTutamagi> ac_listeden(const SurecBilgisi& surec) = 0;
     // TCP and UDP endpoints of v4 and v6 (TCP only when asked);
     // ErisimReddedildi or SistemHatasi.
     virtual std::vector<Baglanti> baglantilar(bool yalniz_tcp = false) = 0;
     // Starts argumanlar[0] with the rest as its arguments, each passed
     // unchanged, in calisma_klasoru (inherited when empty), without a console
-    // and without redirecting a standard stream. Returns at once with a
-    // handle on the child; BaslatmaHatasi.
+    // (on Linux: in a session of its own, without a controlling terminal)
+    // and without redirecting a standard stream. A relative argumanlar[0] is
+    // taken from calisma_klasoru. Returns at once with a handle on the child;
+    // BaslatmaHatasi. The child is reaped once it ends, also when the handle
+    // is gone by then.
     virtual std::unique_ptr<SurecTutamagi> baslat(const QStringList& argumanlar,
                                                   const QString& calisma_klasoru = {}) = 0;
-    // Runs a tool with captured output; a non-zero exit code is no failure.
-    // BaslatmaHatasi, or ZamanAsimi after the tool has been ended.
+    // Runs a tool (argumanlar[0] found on the search path) with captured
+    // output and nothing on its standard input; a non-zero exit code is no
+    // failure (one ended by a signal gives 128 + the signal). BaslatmaHatasi,
+    // or ZamanAsimi after the tool and what it started have been ended.
     virtual AracSonucu arac_calistir(const QStringList& argumanlar, double zaman_asimi_sn) = 0;
 };
 

@@ -1,0 +1,602 @@
+// Process and connection services on Linux.
+//
+// Handles are pidfds: a pidfd keeps meaning the process it was opened on, so
+// a signal sent through it never reaches a newcomer that got the same id.
+// Children we start are reaped by their handle, or by a small reaper thread
+// when the handle goes away first, so no zombie stays behind.
+#include "vesk/platform/linux/baglanti_tablosu.h"
+#include "vesk/platform/surecler.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <poll.h>
+#include <set>
+#include <spawn.h>
+#include <string>
+#include <string_view>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vesk::platform {
+
+namespace {
+
+std::string sistem_metni(int kod) { return std::error_code(kod, std::generic_category()).message(); }
+
+[[noreturn]] void firlat(SurecHataTuru tur, const std::string& islem, int kod) {
+    throw SurecHatasi(tur, islem + ": " + sistem_metni(kod), kod);
+}
+
+int pidfd_ac(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+
+int pidfd_sinyal(int fd, int sinyal) {
+    return static_cast<int>(::syscall(SYS_pidfd_send_signal, fd, sinyal, nullptr, 0));
+}
+
+// Whole content of a small file; none with errno set when it cannot be read.
+std::optional<std::string> dosya_oku(const std::string& yol) {
+    const int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string icerik;
+    char tampon[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, tampon, sizeof tampon);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int kod = errno;
+            ::close(fd);
+            errno = kod;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        icerik.append(tampon, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return icerik;
+}
+
+std::optional<std::string> bag_oku(const std::string& yol) {
+    char tampon[PATH_MAX];
+    const ssize_t n = ::readlink(yol.c_str(), tampon, sizeof tampon);
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof tampon) return std::nullopt;
+    return std::string(tampon, static_cast<std::size_t>(n));
+}
+
+std::string surec_klasoru(Pid pid) { return "/proc/" + std::to_string(pid); }
+
+struct StatBilgisi {
+    char durum = '?';
+    std::string komut;  // comm: the first 15 bytes of the name it was started by
+    std::uint64_t baslangic = 0;  // clock ticks after boot
+};
+
+// "/proc/<pid>/stat": "pid (comm) S ppid ...". The name may hold blanks and
+// parentheses, so it ends at the last ')'.
+std::optional<StatBilgisi> stat_oku(Pid pid) {
+    const auto metin = dosya_oku(surec_klasoru(pid) + "/stat");
+    if (!metin) return std::nullopt;
+    const auto ac = metin->find('(');
+    const auto kapa = metin->rfind(')');
+    if (ac == std::string::npos || kapa == std::string::npos || kapa < ac) return std::nullopt;
+    StatBilgisi bilgi;
+    bilgi.komut = metin->substr(ac + 1, kapa - ac - 1);
+    // Fields after the name, starting with the state (field 3); the start
+    // time is field 22.
+    std::size_t i = kapa + 1;
+    int alan = 3;
+    while (i < metin->size() && alan <= 22) {
+        while (i < metin->size() && (*metin)[i] == ' ') ++i;
+        const std::size_t bas = i;
+        while (i < metin->size() && (*metin)[i] != ' ' && (*metin)[i] != '\n') ++i;
+        if (i == bas) break;
+        const std::string_view deger(metin->data() + bas, i - bas);
+        if (alan == 3) bilgi.durum = deger.front();
+        if (alan == 22) bilgi.baslangic = std::strtoull(std::string(deger).c_str(), nullptr, 10);
+        ++alan;
+    }
+    if (alan <= 22) return std::nullopt;
+    return bilgi;
+}
+
+// The executable's path; a file deleted after the start reads with a suffix
+// that is no part of its name.
+std::optional<std::string> exe_oku(Pid pid) {
+    auto yol = bag_oku(surec_klasoru(pid) + "/exe");
+    if (!yol) return std::nullopt;
+    constexpr std::string_view SILINMIS = " (deleted)";
+    if (yol->size() > SILINMIS.size() && std::string_view(*yol).substr(yol->size() - SILINMIS.size()) == SILINMIS) {
+        yol->resize(yol->size() - SILINMIS.size());
+    }
+    return yol;
+}
+
+QString taban_ad(const std::string& yol) {
+    const auto bolu = yol.rfind('/');
+    return QFile::decodeName(QByteArray::fromStdString(bolu == std::string::npos ? yol : yol.substr(bolu + 1)));
+}
+
+// The image name: the executable's file name, or the kernel's short name
+// when the executable cannot be read (kernel threads, other users' processes).
+QString ad_bul(const std::optional<std::string>& exe, const StatBilgisi& stat) {
+    if (exe && !exe->empty()) return taban_ad(*exe);
+    return QFile::decodeName(QByteArray::fromStdString(stat.komut));
+}
+
+bool sayi_mi(const char* ad) {
+    if (*ad == '\0') return false;
+    for (const char* c = ad; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') return false;
+    }
+    return true;
+}
+
+template <typename F>
+void surec_klasorlerini_gez(F&& islev) {
+    DIR* dizin = ::opendir("/proc");
+    if (dizin == nullptr) firlat(SurecHataTuru::SistemHatasi, "/proc", errno);
+    while (const dirent* girdi = ::readdir(dizin)) {
+        if (!sayi_mi(girdi->d_name)) continue;
+        const Pid pid = std::strtoll(girdi->d_name, nullptr, 10);
+        if (pid > 0) islev(pid);
+    }
+    ::closedir(dizin);
+}
+
+// Waits for a started child whose handle went away before it ended.
+void arkadan_bic(int pidfd) {
+    try {
+        std::thread([pidfd] {
+            siginfo_t bilgi{};
+            while (::waitid(P_PIDFD, static_cast<id_t>(pidfd), &bilgi, WEXITED) < 0 && errno == EINTR) {
+            }
+            ::close(pidfd);
+        }).detach();
+    } catch (const std::system_error&) {
+        ::close(pidfd);  // no thread to spare: the zombie stays until we exit
+    }
+}
+
+class LinuxTutamak final : public SurecTutamagi {
+public:
+    LinuxTutamak(Pid pid, int pidfd, bool cocuk) : pid_(pid), fd_(pidfd), cocuk_(cocuk) {}
+    ~LinuxTutamak() override {
+        if (cocuk_ && !bicildi_) {
+            if (!bic(false)) {
+                arkadan_bic(fd_);
+                return;
+            }
+        }
+        ::close(fd_);
+    }
+    LinuxTutamak(const LinuxTutamak&) = delete;
+    LinuxTutamak& operator=(const LinuxTutamak&) = delete;
+
+    Pid pid() const override { return pid_; }
+
+    QString ad() override {
+        const auto stat = stat_oku(pid_);
+        const int stat_hatasi = errno;
+        const auto exe = exe_oku(pid_);
+        // Only while the process is alive can the id not have been passed on,
+        // so what was read belongs to it.
+        if (bitti_mi()) throw SurecHatasi(SurecHataTuru::SurecYok, "process has ended");
+        if (!stat) {
+            if (stat_hatasi == EACCES || stat_hatasi == EPERM) {
+                firlat(SurecHataTuru::ErisimReddedildi, "reading the process name", stat_hatasi);
+            }
+            firlat(SurecHataTuru::SistemHatasi, "reading the process name", stat_hatasi);
+        }
+        return ad_bul(exe, *stat);
+    }
+
+    void sonlandir() override {
+        // A process that has ended but is not yet reaped still takes signals;
+        // for callers it is gone.
+        if (bitti_mi()) throw SurecHatasi(SurecHataTuru::SurecYok, "process has ended");
+        if (pidfd_sinyal(fd_, SIGKILL) == 0) return;
+        const int kod = errno;
+        if (kod == ESRCH) firlat(SurecHataTuru::SurecYok, "terminate", kod);
+        if (kod == EPERM || kod == EACCES) firlat(SurecHataTuru::ErisimReddedildi, "terminate", kod);
+        firlat(SurecHataTuru::SistemHatasi, "terminate", kod);
+    }
+
+    void bekle(double zaman_asimi_sn) override {
+        using saat = std::chrono::steady_clock;
+        const bool sinirsiz = std::isinf(zaman_asimi_sn) && zaman_asimi_sn > 0;
+        const double sn = std::isfinite(zaman_asimi_sn) ? std::max(0.0, zaman_asimi_sn) : 0.0;
+        const auto son = saat::now() + std::chrono::duration_cast<saat::duration>(std::chrono::duration<double>(
+                                           std::min(sn, 1e9)));
+        for (;;) {
+            int ms = -1;
+            if (!sinirsiz) {
+                const auto kalan = std::chrono::duration_cast<std::chrono::milliseconds>(son - saat::now()).count();
+                ms = static_cast<int>(std::clamp<long long>(kalan, 0, INT_MAX));
+            }
+            pollfd p{fd_, POLLIN, 0};
+            const int r = ::poll(&p, 1, ms);
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                firlat(SurecHataTuru::SistemHatasi, "wait", errno);
+            }
+            if (r > 0) {
+                bic(false);
+                return;
+            }
+            if (!sinirsiz && saat::now() >= son) {
+                throw SurecHatasi(SurecHataTuru::ZamanAsimi, "process still running");
+            }
+        }
+    }
+
+    bool calisiyor_mu() override {
+        if (!bitti_mi()) return true;
+        bic(false);
+        return false;
+    }
+
+    // Collects the exit status of a child we started; true once reaped.
+    // Only ever through the pidfd, so no other child's status is taken.
+    bool bic(bool bekleyerek, int* cikis_kodu = nullptr) {
+        if (!cocuk_) return true;
+        std::lock_guard kilit(m_);
+        if (bicildi_) return true;
+        siginfo_t bilgi{};
+        for (;;) {
+            const int r = ::waitid(P_PIDFD, static_cast<id_t>(fd_), &bilgi, WEXITED | (bekleyerek ? 0 : WNOHANG));
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) {
+                // ECHILD: someone else reaped it; nothing is left to collect.
+                bicildi_ = errno == ECHILD;
+                return bicildi_;
+            }
+            break;
+        }
+        if (bilgi.si_pid == 0) return false;  // still running
+        bicildi_ = true;
+        if (cikis_kodu != nullptr) {
+            *cikis_kodu = bilgi.si_code == CLD_EXITED ? bilgi.si_status : 128 + bilgi.si_status;
+        }
+        return true;
+    }
+
+    int fd() const { return fd_; }
+
+private:
+    bool bitti_mi() const {
+        for (;;) {
+            pollfd p{fd_, POLLIN, 0};
+            const int r = ::poll(&p, 1, 0);
+            if (r < 0 && errno == EINTR) continue;
+            return r > 0;
+        }
+    }
+
+    std::mutex m_;  // reaping happens once, whoever asks first
+    const Pid pid_;
+    const int fd_;
+    const bool cocuk_;
+    bool bicildi_ = false;
+};
+
+std::unique_ptr<LinuxTutamak> tutamak_ac(Pid pid) {
+    if (pid <= 0 || pid > INT_MAX) {
+        // On Linux 0 and negative ids name whole process groups.
+        throw SurecHatasi(SurecHataTuru::SurecYok, "no process with id " + std::to_string(pid));
+    }
+    const int fd = pidfd_ac(static_cast<pid_t>(pid));
+    if (fd < 0) {
+        const int kod = errno;
+        if (kod == ESRCH || kod == EINVAL) firlat(SurecHataTuru::SurecYok, "open process", kod);
+        firlat(SurecHataTuru::SistemHatasi, "open process", kod);
+    }
+    return std::make_unique<LinuxTutamak>(pid, fd, false);
+}
+
+struct ArgumanListesi {
+    std::vector<QByteArray> baytlar;
+    std::vector<char*> isaretciler;
+    explicit ArgumanListesi(const QStringList& argumanlar) {
+        for (const auto& a : argumanlar) baytlar.push_back(QFile::encodeName(a));
+        for (auto& b : baytlar) isaretciler.push_back(b.data());
+        isaretciler.push_back(nullptr);
+    }
+};
+
+// Starting attributes shared by children and tools: default signal
+// handling and an empty mask whatever ours are, and a session of their own,
+// so they neither belong to a terminal nor get its signals.
+struct BaslatmaAyari {
+    posix_spawnattr_t ayar;
+    posix_spawn_file_actions_t eylemler;
+    BaslatmaAyari() {
+        ::posix_spawnattr_init(&ayar);
+        ::posix_spawn_file_actions_init(&eylemler);
+        sigset_t bos;
+        sigemptyset(&bos);
+        sigset_t hepsi;
+        sigfillset(&hepsi);
+        ::posix_spawnattr_setsigmask(&ayar, &bos);
+        ::posix_spawnattr_setsigdefault(&ayar, &hepsi);
+        ::posix_spawnattr_setflags(&ayar, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    }
+    ~BaslatmaAyari() {
+        ::posix_spawn_file_actions_destroy(&eylemler);
+        ::posix_spawnattr_destroy(&ayar);
+    }
+    BaslatmaAyari(const BaslatmaAyari&) = delete;
+    BaslatmaAyari& operator=(const BaslatmaAyari&) = delete;
+};
+
+// A child that has just been started: its id cannot pass to anyone before we
+// reap it, so the pidfd opened now is on that very child.
+std::unique_ptr<LinuxTutamak> cocuk_tutamagi(pid_t pid) {
+    const int fd = pidfd_ac(pid);
+    if (fd < 0) {
+        const int kod = errno;
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        firlat(SurecHataTuru::BaslatmaHatasi, "open started process", kod);
+    }
+    return std::make_unique<LinuxTutamak>(pid, fd, true);
+}
+
+QString metne_cevir(const QByteArray& baytlar) {
+    // The system's text encoding here is UTF-8; bad bytes become U+FFFD.
+    QString metin = QString::fromUtf8(baytlar);
+    metin.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    metin.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return metin;
+}
+
+class LinuxSurecHizmeti final : public SurecHizmeti {
+public:
+    Pid kendi_pid() const override { return ::getpid(); }
+
+    std::vector<SurecBilgisi> listele() override {
+        std::vector<SurecBilgisi> sonuc;
+        surec_klasorlerini_gez([&](Pid pid) {
+            const auto stat = stat_oku(pid);
+            if (!stat) return;  // ended meanwhile
+            // A zombie has ended; only its parent has yet to collect it.
+            if (stat->durum == 'Z' || stat->durum == 'X' || stat->durum == 'x') return;
+            const auto exe = exe_oku(pid);
+            SurecBilgisi bilgi;
+            bilgi.pid = pid;
+            bilgi.ad = ad_bul(exe, *stat);
+            if (exe) bilgi.yol = QFile::decodeName(QByteArray::fromStdString(*exe));
+            bilgi.kimlik = stat->baslangic;
+            sonuc.push_back(std::move(bilgi));
+        });
+        return sonuc;
+    }
+
+    std::unique_ptr<SurecTutamagi> ac(Pid pid) override { return tutamak_ac(pid); }
+
+    std::unique_ptr<SurecTutamagi> ac_listeden(const SurecBilgisi& surec) override {
+        auto tutamak = tutamak_ac(surec.pid);
+        if (surec.kimlik != 0) {
+            // The pidfd is open, so the id now stays with the process it names
+            // until that one ends; the start time read after it tells whether
+            // that is still the listed process.
+            const auto stat = stat_oku(surec.pid);
+            if (!stat || stat->baslangic != surec.kimlik) {
+                throw SurecHatasi(SurecHataTuru::SurecYok, "process id now belongs to another process");
+            }
+        }
+        return tutamak;
+    }
+
+    std::vector<Baglanti> baglantilar(bool yalniz_tcp) override {
+        struct Tablo {
+            const char* yol;
+            Protokol protokol;
+            bool v6;
+        };
+        const Tablo tablolar[] = {
+            {"/proc/net/tcp", Protokol::Tcp, false},
+            {"/proc/net/tcp6", Protokol::Tcp, true},
+            {"/proc/net/udp", Protokol::Udp, false},
+            {"/proc/net/udp6", Protokol::Udp, true},
+        };
+        std::vector<baglanti_tablosu::Satir> satirlar;
+        for (const auto& tablo : tablolar) {
+            if (yalniz_tcp && tablo.protokol != Protokol::Tcp) continue;
+            const auto metin = dosya_oku(tablo.yol);
+            if (!metin) {
+                const int kod = errno;
+                if (kod == ENOENT) continue;  // no IPv6 on this machine
+                if (kod == EACCES || kod == EPERM) firlat(SurecHataTuru::ErisimReddedildi, tablo.yol, kod);
+                firlat(SurecHataTuru::SistemHatasi, tablo.yol, kod);
+            }
+            auto parca = baglanti_tablosu::coz(*metin, tablo.protokol, tablo.v6);
+            satirlar.insert(satirlar.end(), parca.begin(), parca.end());
+        }
+
+        const auto sahipler = soket_sahipleri(satirlar);
+        std::vector<Baglanti> sonuc;
+        sonuc.reserve(satirlar.size());
+        for (auto& satir : satirlar) {
+            if (satir.inode != 0) {
+                const auto bulunan = sahipler.find(satir.inode);
+                if (bulunan != sahipler.end()) satir.baglanti.pid = bulunan->second;
+            }
+            sonuc.push_back(satir.baglanti);
+        }
+        return sonuc;
+    }
+
+    std::unique_ptr<SurecTutamagi> baslat(const QStringList& argumanlar, const QString& calisma_klasoru) override {
+        if (argumanlar.isEmpty() || argumanlar.constFirst().isEmpty()) {
+            throw SurecHatasi(SurecHataTuru::BaslatmaHatasi, "nothing to start");
+        }
+        ArgumanListesi arg(argumanlar);
+        BaslatmaAyari ayar;
+        const QByteArray klasor = QFile::encodeName(calisma_klasoru);
+        if (!calisma_klasoru.isEmpty()) ::posix_spawn_file_actions_addchdir_np(&ayar.eylemler, klasor.constData());
+        pid_t pid = 0;
+        const int r = ::posix_spawn(&pid, arg.isaretciler[0], &ayar.eylemler, &ayar.ayar, arg.isaretciler.data(), environ);
+        if (r != 0) firlat(SurecHataTuru::BaslatmaHatasi, "start", r);
+        return cocuk_tutamagi(pid);
+    }
+
+    AracSonucu arac_calistir(const QStringList& argumanlar, double zaman_asimi_sn) override {
+        if (argumanlar.isEmpty() || argumanlar.constFirst().isEmpty()) {
+            throw SurecHatasi(SurecHataTuru::BaslatmaHatasi, "no tool given");
+        }
+        int cikti_boru[2];
+        int hata_boru[2];
+        if (::pipe2(cikti_boru, O_CLOEXEC) != 0) firlat(SurecHataTuru::BaslatmaHatasi, "pipe", errno);
+        if (::pipe2(hata_boru, O_CLOEXEC) != 0) {
+            const int kod = errno;
+            ::close(cikti_boru[0]);
+            ::close(cikti_boru[1]);
+            firlat(SurecHataTuru::BaslatmaHatasi, "pipe", kod);
+        }
+
+        ArgumanListesi arg(argumanlar);
+        BaslatmaAyari ayar;
+        // Nothing to read from: a tool that asks a question gets end of input
+        // instead of waiting for its time-out.
+        ::posix_spawn_file_actions_addopen(&ayar.eylemler, 0, "/dev/null", O_RDONLY, 0);
+        ::posix_spawn_file_actions_adddup2(&ayar.eylemler, cikti_boru[1], 1);
+        ::posix_spawn_file_actions_adddup2(&ayar.eylemler, hata_boru[1], 2);
+        pid_t pid = 0;
+        const int r = ::posix_spawnp(&pid, arg.isaretciler[0], &ayar.eylemler, &ayar.ayar, arg.isaretciler.data(), environ);
+        ::close(cikti_boru[1]);
+        ::close(hata_boru[1]);
+        if (r != 0) {
+            ::close(cikti_boru[0]);
+            ::close(hata_boru[0]);
+            firlat(SurecHataTuru::BaslatmaHatasi, "start tool", r);
+        }
+        std::unique_ptr<LinuxTutamak> cocuk;
+        try {
+            cocuk = cocuk_tutamagi(pid);
+        } catch (...) {
+            ::close(cikti_boru[0]);
+            ::close(hata_boru[0]);
+            throw;
+        }
+
+        using saat = std::chrono::steady_clock;
+        const bool sinirsiz = std::isinf(zaman_asimi_sn) && zaman_asimi_sn > 0;
+        const double sn = std::isfinite(zaman_asimi_sn) ? std::clamp(zaman_asimi_sn, 0.0, 1e9) : 0.0;
+        const auto son = saat::now() + std::chrono::duration_cast<saat::duration>(std::chrono::duration<double>(sn));
+
+        QByteArray cikti;
+        QByteArray hata;
+        pollfd p[3] = {{cikti_boru[0], POLLIN, 0}, {hata_boru[0], POLLIN, 0}, {cocuk->fd(), POLLIN, 0}};
+        QByteArray* hedefler[2] = {&cikti, &hata};
+        bool zaman_doldu = false;
+        bool bitti = false;
+        while (p[0].fd >= 0 || p[1].fd >= 0 || !bitti) {
+            int ms = -1;
+            if (!sinirsiz) {
+                const auto kalan = std::chrono::duration_cast<std::chrono::milliseconds>(son - saat::now()).count();
+                if (kalan <= 0) {
+                    zaman_doldu = !bitti;
+                    break;
+                }
+                ms = static_cast<int>(std::min<long long>(kalan, INT_MAX));
+            }
+            const int n = ::poll(p, 3, ms);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                const int kod = errno;
+                ::killpg(pid, SIGKILL);
+                kapat(p);
+                firlat(SurecHataTuru::SistemHatasi, "wait for tool", kod);
+            }
+            for (int i = 0; i < 2; ++i) {
+                if (p[i].fd < 0 || p[i].revents == 0) continue;
+                char tampon[8192];
+                const ssize_t okunan = ::read(p[i].fd, tampon, sizeof tampon);
+                if (okunan > 0) {
+                    hedefler[i]->append(tampon, okunan);
+                } else if (okunan == 0 || (errno != EINTR && errno != EAGAIN)) {
+                    ::close(p[i].fd);
+                    p[i].fd = -1;
+                }
+            }
+            if (p[2].fd >= 0 && p[2].revents != 0) {
+                bitti = true;
+                p[2].fd = -1;  // stays readable; would wake every poll
+            }
+        }
+        kapat(p);
+        if (zaman_doldu) {
+            // The tool and everything it started are in a group of their own;
+            // the group's id is the child's, which cannot pass on before we
+            // reap it below.
+            ::killpg(pid, SIGKILL);
+            cocuk->bic(true);
+            throw SurecHatasi(SurecHataTuru::ZamanAsimi, "tool did not finish in time");
+        }
+        AracSonucu sonuc;
+        cocuk->bic(true, &sonuc.cikis_kodu);
+        sonuc.cikti = metne_cevir(cikti);
+        sonuc.hata = metne_cevir(hata);
+        return sonuc;
+    }
+
+private:
+    static void kapat(pollfd (&p)[3]) {
+        for (int i = 0; i < 2; ++i) {
+            if (p[i].fd >= 0) ::close(p[i].fd);
+            p[i].fd = -1;
+        }
+    }
+
+    // inode -> owning pid for the sockets in the rows, by walking every
+    // process's descriptors; the lowest pid wins when several share one.
+    static std::map<std::uint64_t, Pid> soket_sahipleri(const std::vector<baglanti_tablosu::Satir>& satirlar) {
+        std::set<std::uint64_t> aranan;
+        for (const auto& s : satirlar) {
+            if (s.inode != 0) aranan.insert(s.inode);
+        }
+        std::map<std::uint64_t, Pid> sahipler;
+        if (aranan.empty()) return sahipler;
+        surec_klasorlerini_gez([&](Pid pid) {
+            const std::string fd_klasoru = surec_klasoru(pid) + "/fd";
+            DIR* dizin = ::opendir(fd_klasoru.c_str());
+            if (dizin == nullptr) return;  // ended, or another user's
+            while (const dirent* girdi = ::readdir(dizin)) {
+                if (!sayi_mi(girdi->d_name)) continue;
+                const auto hedef = bag_oku(fd_klasoru + "/" + girdi->d_name);
+                if (!hedef) continue;
+                const auto inode = baglanti_tablosu::soket_inode(*hedef);
+                if (!inode || !aranan.contains(*inode)) continue;
+                auto [yer, yeni] = sahipler.emplace(*inode, pid);
+                if (!yeni && pid < yer->second) yer->second = pid;
+            }
+            ::closedir(dizin);
+        });
+        return sahipler;
+    }
+};
+
+}  // namespace
+
+SurecHizmeti& surec_hizmeti() {
+    static LinuxSurecHizmeti hizmet;
+    return hizmet;
+}
+
+}  // namespace vesk::platform

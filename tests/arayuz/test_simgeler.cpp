@@ -191,8 +191,8 @@ TEST(SevkedilenSimgeler, DosyalarTekRenkli20PikselSvg) {
 }
 
 TEST(SevkedilenSimgeler, AcikVeKoyuTemadaMetinRengi) {
-    // At 40 px the plus sign's 1-unit bars are 2 px wide, so the pixels where
-    // they cross are fully covered.
+    // The plus sign's bars lie on the pixel grid (9 to 10); at 40 px they are
+    // 2 px wide, so the pixels where they cross are fully covered.
     struct Durum {
         RenkSemasi sema;
         const char* renk;
@@ -200,8 +200,8 @@ TEST(SevkedilenSimgeler, AcikVeKoyuTemadaMetinRengi) {
     for (const Durum& d : durumlar) {
         semaya_gec(d.sema);
         const QImage g = goruntu(tema::simge("add", 40), 40);
-        for (int x : {19, 20})
-            for (int y : {19, 20}) EXPECT_EQ(renk(g, x, y), QLatin1String(d.renk)) << x << "," << y;
+        for (int x : {18, 19})
+            for (int y : {18, 19}) EXPECT_EQ(renk(g, x, y), QLatin1String(d.renk)) << x << "," << y;
         EXPECT_EQ(g.pixelColor(2, 2).alpha(), 0);
     }
     semaya_gec(RenkSemasi::Light);

@@ -1,0 +1,260 @@
+// The Linux flow source: events derived from two readings of the socket
+// tables (on fixture text), then the real source on loopback sockets of this
+// process, and the tracker on the real source.
+#include "vesk/akis_izleyici.h"
+#include "vesk/platform/akis_kaynagi.h"
+#include "vesk/platform/linux/akis_tablosu.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <map>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <thread>
+
+namespace vesk::platform {
+void PrintTo(const AkisOlayi& o, std::ostream* os) {
+    *os << "{" << o.olay << ", " << o.protokol << ", " << o.yerel_port << ", " << o.pid << "}";
+}
+}  // namespace vesk::platform
+
+namespace {
+
+using namespace std::chrono_literals;
+using vesk::platform::AkisHatasi;
+using vesk::platform::AkisOlayi;
+using vesk::platform::AKIS_KAPANDI;
+using vesk::platform::AKIS_KURULDU;
+using vesk::platform::Pid;
+using vesk::platform::Protokol;
+namespace at = vesk::platform::akis_tablosu;
+namespace bt = vesk::platform::baglanti_tablosu;
+
+// --- Flows in the tables -------------------------------------------------------
+
+// Table text as this (little-endian) kind of machine writes it.
+const char TCP4[] =
+    "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+    // listening: no flow
+    "   0: 0100007F:0277 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 23456 1\n"
+    // established, port 53940
+    "   1: 0F02000A:D2B4 2AD94A8E:01BB 01 00000000:00000000 02:000A7B52 00000000  1000        0 34567 2\n"
+    // TIME_WAIT: no socket holds it any more
+    "   2: 0F02000A:B0A2 2AD94A8E:01BB 06 00000000:00000000 03:00001624 00000000     0        0 0 3\n"
+    // connecting, port 45220
+    "   3: 0F02000A:B0A4 2AD94A8E:0050 02 00000000:00000000 00:00000000 00000000  1000        0 34568 2\n";
+const char TCP6[] =
+    "  sl  local_address                         remote_address                        st tx_queue rx_queue tr "
+    "tm->when retrnsmt   uid  timeout inode\n"
+    // v4-mapped, port 50000, and plain v6 port 50001 in CLOSE_WAIT
+    "   0: 0000000000000000FFFF00000F02000A:C350 0000000000000000FFFF00002AD94A8E:01BB 01 00000000:00000000 "
+    "00:00000000 00000000  1000        0 22222 1\n"
+    "   1: B80D0120000000000000000001000000:C351 B80D0120000000000000000002000000:01BB 08 00000000:00000000 "
+    "00:00000000 00000000  1000        0 33333 1\n";
+const char UDP4[] =
+    "   sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode ref pointer "
+    "drops\n"
+    // bound, unconnected, port 68; and connected, port 41394
+    "  123: 00000000:0044 00000000:0000 07 00000000:00000000 00:00000000 00000000     0        0 44444 2 0 0\n"
+    "  124: 0100007F:A1B2 0100007F:0035 01 00000000:00000000 00:00000000 00000000     0        0 55555 2 0 0\n";
+
+std::vector<bt::Satir> satirlar(std::initializer_list<std::tuple<const char*, Protokol, bool>> tablolar) {
+    std::vector<bt::Satir> sonuc;
+    for (const auto& [metin, protokol, v6] : tablolar) {
+        const auto parca = bt::coz(metin, protokol, v6);
+        sonuc.insert(sonuc.end(), parca.begin(), parca.end());
+    }
+    return sonuc;
+}
+
+TEST(AkisTablosu, FlowsAreHeldSocketsThatAreConnectedOrBound) {
+    const auto akislar = at::akislar(satirlar(
+        {{TCP4, Protokol::Tcp, false}, {TCP6, Protokol::Tcp, true}, {UDP4, Protokol::Udp, false}}));
+    std::vector<std::tuple<int, int, std::uint64_t>> ozet;
+    for (const auto& k : akislar) ozet.emplace_back(k.protokol, k.yerel_port, k.inode);
+    const std::vector<std::tuple<int, int, std::uint64_t>> beklenen = {
+        {6, 53940, 34567}, {6, 45220, 34568}, {6, 50000, 22222}, {6, 50001, 33333}, {17, 68, 44444}, {17, 41394, 55555},
+    };
+    EXPECT_EQ(ozet, beklenen);
+}
+
+// An owner finder that knows a fixed map and counts its calls.
+struct SahteBulucu {
+    std::map<std::uint64_t, Pid> sahipler;
+    int cagri = 0;
+    std::set<Pid> son_once;
+    at::SahipBulucu bulucu() {
+        return [this](std::set<std::uint64_t> aranan, const std::set<Pid>& once) {
+            ++cagri;
+            son_once = once;
+            std::map<std::uint64_t, Pid> sonuc;
+            for (const auto inode : aranan) {
+                if (const auto yer = sahipler.find(inode); yer != sahipler.end()) sonuc.insert(*yer);
+            }
+            return sonuc;
+        };
+    }
+};
+
+at::Kimlik tcp(std::uint64_t inode, std::uint16_t port) {
+    at::Kimlik k;
+    k.protokol = 6;
+    k.inode = inode;
+    k.yerel_port = port;
+    k.uzak_var = true;
+    k.uzak_adres = vesk::platform::IpAdresi::v4_adresi(1, 2, 3, 4);
+    k.uzak_port = 443;
+    return k;
+}
+
+TEST(AkisTablosu, EventsOfANewReadingEndsFirstAndOnlyForReportedFlows) {
+    SahteBulucu bulucu;
+    bulucu.sahipler = {{11, 700}, {12, 700}, {13, 800}};
+    at::AcikAkislar acik;
+    // Open when the source opened: known, never reported.
+    acik.emplace(tcp(10, 1000), at::AkisDurumu{0, false});
+
+    auto olaylar = at::guncelle(acik, {tcp(10, 1000), tcp(11, 2000)}, bulucu.bulucu());
+    EXPECT_EQ(olaylar, (std::vector<AkisOlayi>{{AKIS_KURULDU, 6, 2000, 700}}));
+
+    // Unchanged: nothing, and no owner search.
+    olaylar = at::guncelle(acik, {tcp(10, 1000), tcp(11, 2000)}, bulucu.bulucu());
+    EXPECT_TRUE(olaylar.empty());
+    EXPECT_EQ(bulucu.cagri, 1);
+
+    // Port 2000 closed and taken by another socket; the start-up flow ends
+    // quietly; an owner nobody can tell is 0.
+    olaylar = at::guncelle(acik, {tcp(12, 2000), tcp(13, 3000), tcp(14, 4000)}, bulucu.bulucu());
+    EXPECT_EQ(olaylar, (std::vector<AkisOlayi>{{AKIS_KAPANDI, 6, 2000, 700},
+                                               {AKIS_KURULDU, 6, 2000, 700},
+                                               {AKIS_KURULDU, 6, 3000, 800},
+                                               {AKIS_KURULDU, 6, 4000, 0}}));
+    EXPECT_TRUE(bulucu.son_once.empty());  // the only owner left with the closed flow
+
+    olaylar = at::guncelle(acik, {}, bulucu.bulucu());
+    EXPECT_EQ(olaylar.size(), 3u);
+    for (const auto& o : olaylar) EXPECT_EQ(o.olay, AKIS_KAPANDI);
+    EXPECT_TRUE(acik.empty());
+}
+
+// --- The real source on loopback ---------------------------------------------------
+
+class Soket {
+public:
+    explicit Soket(int tur) : fd_(::socket(AF_INET, tur | SOCK_CLOEXEC, 0)) {}
+    ~Soket() { kapat(); }
+    void kapat() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    int fd() const { return fd_; }
+    std::uint16_t port() const {
+        sockaddr_in a{};
+        socklen_t uzunluk = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &uzunluk);
+        return ntohs(a.sin_port);
+    }
+
+private:
+    int fd_;
+};
+
+sockaddr_in loopback(std::uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    return a;
+}
+
+// Receives until an event of this kind for this TCP port comes; none when
+// the source fails (a watchdog stops it after a while).
+std::optional<AkisOlayi> bekle(vesk::platform::AkisKaynagi& kaynak, int olay, int port) {
+    try {
+        for (;;) {
+            const auto o = kaynak.al();
+            if (o.olay == olay && o.protokol == 6 && o.yerel_port == port) return o;
+        }
+    } catch (const AkisHatasi&) {
+        return std::nullopt;
+    }
+}
+
+TEST(LinuxAkisKaynagi, ReportsOurLoopbackConnectionWithItsOwnerAndItsEnd) {
+    Soket dinleyen(SOCK_STREAM);
+    auto adres = loopback(0);
+    ASSERT_EQ(::bind(dinleyen.fd(), reinterpret_cast<sockaddr*>(&adres), sizeof adres), 0);
+    ASSERT_EQ(::listen(dinleyen.fd(), 4), 0);
+    // Open before the source: never reported.
+    Soket eski(SOCK_STREAM);
+    auto hedef = loopback(dinleyen.port());
+    ASSERT_EQ(::connect(eski.fd(), reinterpret_cast<sockaddr*>(&hedef), sizeof hedef), 0);
+
+    auto kaynak = vesk::platform::akis_kaynagi_ac();
+    std::promise<void> bitti;
+    std::thread bekci([&, f = bitti.get_future()] {
+        if (f.wait_for(20s) == std::future_status::timeout) kaynak->durdur();
+    });
+
+    Soket istemci(SOCK_STREAM);
+    ASSERT_EQ(::connect(istemci.fd(), reinterpret_cast<sockaddr*>(&hedef), sizeof hedef), 0);
+    const int port = istemci.port();
+    const auto kurulma = bekle(*kaynak, AKIS_KURULDU, port);
+    ASSERT_TRUE(kurulma);
+    EXPECT_EQ(kurulma->pid, ::getpid());
+
+    istemci.kapat();
+    eski.kapat();
+    const auto kapanma = bekle(*kaynak, AKIS_KAPANDI, port);
+    ASSERT_TRUE(kapanma);
+    EXPECT_EQ(kapanma->pid, ::getpid());
+
+    bitti.set_value();
+    bekci.join();
+}
+
+TEST(LinuxAkisKaynagi, StopWakesAWaitingReceiveAtOnceAndForGood) {
+    auto kaynak = vesk::platform::akis_kaynagi_ac();
+    std::promise<std::chrono::steady_clock::time_point> uyandi;
+    std::thread alici([&] {
+        try {
+            for (;;) kaynak->al();
+        } catch (const AkisHatasi&) {
+        }
+        uyandi.set_value(std::chrono::steady_clock::now());
+    });
+    std::this_thread::sleep_for(300ms);  // past a reading or two, waiting again
+    const auto istek = std::chrono::steady_clock::now();
+    kaynak->durdur();
+    auto f = uyandi.get_future();
+    ASSERT_EQ(f.wait_for(5s), std::future_status::ready);
+    EXPECT_LT(f.get() - istek, 100ms);
+    alici.join();
+    EXPECT_THROW(kaynak->al(), AkisHatasi);
+    kaynak->durdur();
+}
+
+TEST(LinuxAkisKaynagi, TrackerStopsAtOnceAndEndsSoonAfter) {
+    vesk::akis_izleyici::AkisIzleyici izleyici;
+    izleyici.start();
+    std::this_thread::sleep_for(300ms);
+    const auto bas = std::chrono::steady_clock::now();
+    izleyici.durdur();
+    EXPECT_LT(std::chrono::steady_clock::now() - bas, 100ms);
+    const auto son = std::chrono::steady_clock::now() + 5s;
+    while (izleyici.calisiyor_mu() && std::chrono::steady_clock::now() < son) std::this_thread::sleep_for(1ms);
+    EXPECT_FALSE(izleyici.calisiyor_mu());
+    EXPECT_TRUE(izleyici.hata().isEmpty()) << izleyici.hata().toStdString();
+}
+
+}  // namespace

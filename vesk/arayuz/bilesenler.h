@@ -1,0 +1,158 @@
+// The shared widgets the windows take from one place: the duration text,
+// font scaling, badge and dim labels, the countdown ring, the bar chart, and
+// the card and statistic box of the theme package passed on.
+//
+// The labels get their look from the application style sheet (object names
+// "rozet" and "soluk"); the ring and the chart read the palette and the token
+// set in effect at every paint. None of them stores a colour or listens to
+// the theme signal.
+#pragma once
+
+#include "vesk/arayuz/sarvimonte_tema/bilesenler.h"
+
+#include <QFont>
+#include <QList>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QLabel;
+
+namespace vesk::arayuz::bilesenler {
+
+using sarvimonte_tema::IstatistikKutusu;
+using sarvimonte_tema::Kart;
+
+// Durations and bar values above this many seconds are taken as this many:
+// every whole number up to it is exact in a double.
+inline constexpr double SAYI_UST_SINIRI = 9007199254740992.0;  // 2^53
+
+// "1 h 15 min" / "40 min" in the active language ("bicim.sa_dk", "bicim.dk"):
+// whole minutes of sn, seconds left over dropped. A value that is not a
+// number, infinite or negative counts as 0; huge values are clamped.
+QString sure_ozeti(double sn);
+
+// A copy of ebeveyn's font, its point size times carpan (fractions kept),
+// bold exactly when kalin is set. ebeveyn is not changed.
+QFont yazi_tipi(const QWidget& ebeveyn, double carpan, bool kalin = false);
+
+// New labels without a parent; whoever places them owns them.
+// rozet: a badge, fixed size in both directions.
+QLabel* rozet(const QString& metin);
+// soluk: dim text.
+QLabel* soluk(const QString& metin = {});
+
+// --- Countdown ring ------------------------------------------------------------------
+
+// The session screen's countdown: a track, an arc for the share of the
+// period that remains (from 12 o'clock, clockwise), a large centre text and
+// a small text below it. Painted from what ayarla last stored.
+class HalkaSayac : public QWidget {
+    Q_OBJECT
+public:
+    explicit HalkaSayac(QWidget* ebeveyn = nullptr);
+
+    QSize sizeHint() const override;
+
+    // Stores the fraction clamped to 0..1 (not a number or infinite: 0), the
+    // two texts and the break flag (arc in the warning colour), then asks
+    // for a repaint.
+    void ayarla(double oran, const QString& metin, const QString& alt, bool mola = false);
+
+    double oran() const { return _oran; }
+    const QString& metin() const { return _metin; }
+    const QString& alt() const { return _alt; }
+    bool mola() const { return _mola; }
+
+protected:
+    void paintEvent(QPaintEvent* olay) override;
+
+private:
+    double _oran = 1.0;
+    QString _metin;
+    QString _alt;
+    bool _mola = false;
+};
+
+// --- Bar chart ---------------------------------------------------------------------
+
+// One bar: the label under it, the value that sets its height (seconds) and
+// the text above it.
+struct CubukGirisi {
+    QString etiket;
+    double deger = 0.0;
+    QString metin;
+
+    friend bool operator==(const CubukGirisi&, const CubukGirisi&) = default;
+};
+
+// Daily focus time as bars, left to right; the last bar (today) in the
+// accent colour, the others faded.
+class CubukGrafik : public QWidget {
+    Q_OBJECT
+public:
+    explicit CubukGrafik(QWidget* ebeveyn = nullptr);
+
+    // Replaces the bars and asks for a repaint. Values that are not a
+    // number, infinite or negative count as 0; huge values are clamped.
+    void ayarla(const QList<CubukGirisi>& veri);
+    const QList<CubukGirisi>& veri() const { return _veri; }
+
+protected:
+    void paintEvent(QPaintEvent* olay) override;
+
+private:
+    QList<CubukGirisi> _veri;
+};
+
+// --- Inner steps, open for tests ------------------------------------------------------
+
+// 0 for a value that is not a number, infinite or not above 0; ust for one
+// above ust; the value itself otherwise.
+double _sayi_sinirla(double deger, double ust);
+
+// The ring's fraction: within 0..1, and 0 for a value that is not a number
+// or infinite.
+double _oran_sinirla(double oran);
+
+// Where the arc starts (12 o'clock) and its span for a fraction, in
+// sixteenths of a degree; the span is negative (clockwise), truncated
+// toward zero.
+inline constexpr int HALKA_BASLANGIC_ACISI = 90 * 16;
+int _yay_acisi(double oran);
+
+// Everything the ring's painting places, for a widget of that size.
+struct HalkaGeometrisi {
+    int cap = 0;               // the shorter side minus 16
+    double kalinlik = 0.0;     // pen width of track and arc
+    QRectF kutu;               // the ring's square, inset by half the pen
+    int merkez_piksel = 0;     // centre text, pixel size (bold)
+    QRectF merkez_kutusu;
+    int alt_piksel = 0;        // sub-text, pixel size
+    QRectF alt_kutusu;
+};
+HalkaGeometrisi _halka_geometrisi(int genislik, int yukseklik);
+
+// Where each bar and its two texts go.
+struct CubukYeri {
+    QRectF cubuk;                        // the bar (corner radii 5)
+    QRectF etiket_kutusu;                // label under the bar
+    std::optional<QRectF> metin_kutusu;  // text above the bar; none for a value of 0
+    bool vurgulu = false;                // the last bar: full accent colour
+};
+struct CubukGeometrisi {
+    double en_buyuk = 1.0;  // the largest value, 1.0 when all are 0
+    double aralik = 0.0;    // width of each bar's slot
+    double cubuk_g = 0.0;   // width of each bar
+    double ust = 0.0;       // top of a full-height bar
+    double alt = 0.0;       // bottom edge of every bar
+    std::vector<CubukYeri> cubuklar;
+};
+// degerler are taken as _sayi_sinirla leaves them. Empty for no values.
+CubukGeometrisi _cubuk_geometrisi(double genislik, double yukseklik, int yazi_h, const std::vector<double>& degerler);
+
+}  // namespace vesk::arayuz::bilesenler

@@ -1,0 +1,40 @@
+// The interface language on the toolkit's side: one call switches the
+// program's own texts, the toolkit's texts and number formats (default
+// locale and its "qtbase" translation) and the layout direction together,
+// so that no window shows a mix of languages.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QApplication;
+class QTranslator;
+
+namespace vesk::arayuz::dil {
+
+// Applies kod (English when it is no supported code) and returns the code
+// in effect. Replaces whatever the previous call installed. A toolkit
+// translation that cannot be loaded is no failure: for any language but
+// English one line goes to standard error and the toolkit keeps its own
+// texts. Does not store the choice.
+QString uygula(QApplication& uygulama, const QString& kod);
+
+// The language to start with: the stored choice, else the system's
+// language, else English.
+QString baslangic_dili();
+
+// The code stored under "dil" in the settings when it is a supported code
+// (exact comparison), else nothing.
+std::optional<QString> ayarlar_dili();
+
+// The folder of the toolkit's own translation files: where the toolkit says
+// they were deployed. Tests put another in its place; an empty text goes
+// back to the toolkit's.
+QString qt_ceviri_dizini();
+void qt_ceviri_dizinini_ayarla(const QString& dizin);
+
+// The toolkit translator the last call installed, or nullptr.
+QTranslator* etkin_cevirmen();
+
+}  // namespace vesk::arayuz::dil

@@ -183,6 +183,8 @@ const std::map<QString, QStringList>& ANAHTARLAR() {
     {"secici.ekle", {}},
     {"secici.hata", {"hata"}},
     {"secici.yukleniyor", {}},
+    {"site_engelleyici.bilinmeyen_hata", {}},
+    {"site_engelleyici.kanal_yok", {}},
     {"tepsi.arka_planda", {"ad"}},
     {"tepsi.cik", {}},
     {"tepsi.cik_soru", {}},
@@ -502,7 +504,7 @@ TEST_F(CeviriTesti, DilDegisirkenOkumaTutarli) {
 
 TEST(DilDosyalari, AnahtarlarVeYerTutucular) {
     const QString dizin = vesk::yol::program_klasoru() + QStringLiteral("/vesk/diller");
-    ASSERT_EQ(ANAHTARLAR().size(), 173u);
+    ASSERT_EQ(ANAHTARLAR().size(), 175u);
     const QRegularExpression anahtar_deseni(QStringLiteral("^[a-z_]+\\.[a-z_]+$"));
     const QRegularExpression yer_tutucu(QStringLiteral("\\{([^{}]*)\\}"));
     int dosya_sayisi = 0;

@@ -1,0 +1,837 @@
+// The site blocker against the fake packet channel, flow source, process
+// services and clock. A packet is handled in full (verdict, counting,
+// clean-up) before the loop waits in its next receive, so after
+// islenmesini_bekle the records of the channel show everything the blocker
+// did with the packets sent so far.
+#include "vesk/site_engelleyici.h"
+
+#include "destek/test_destek.h"
+#include "sahte/sahte_akis_kaynagi.h"
+#include "sahte/sahte_paket_kanali.h"
+#include "sahte/sahte_saat.h"
+#include "sahte/sahte_surecler.h"
+#include "vesk/ayarlar.h"
+#include "vesk/ceviri.h"
+#include "vesk/gunluk.h"
+#include "vesk/paket.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The packet descriptions below name only the fields a case changes; g++ 12
+// warns about the members a designated initializer leaves to their defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace {
+
+using namespace std::chrono_literals;
+using vesk::platform::Baglanti;
+using vesk::platform::IpAdresi;
+using vesk::platform::Protokol;
+using vesk::platform::SurecHataTuru;
+using vesk::platform::TcpDurumu;
+using vesk::platform::UcNokta;
+using vesk::site_engelleyici::Sayimlar;
+using vesk::site_engelleyici::SiteEngelleyici;
+using vesk::test::Bayt;
+using vesk::test::SahteAkisKaynagi;
+using vesk::test::SahteKanal;
+using vesk::test::SahtePaketKanali;
+using vesk::test::SahteSaat;
+using vesk::test::SahteSurecler;
+using Tur = SahteKanal::Tur;
+using Kayit = SahteKanal::Kayit;
+
+namespace se = vesk::site_engelleyici;
+
+// --- Building packets -----------------------------------------------------------
+
+void ekle16(Bayt& b, std::uint32_t d) {
+    b.push_back(static_cast<std::uint8_t>(d >> 8));
+    b.push_back(static_cast<std::uint8_t>(d));
+}
+
+void ekle32(Bayt& b, std::uint32_t d) {
+    ekle16(b, d >> 16);
+    ekle16(b, d & 0xFFFF);
+}
+
+void ekle(Bayt& b, const Bayt& ek) { b.insert(b.end(), ek.begin(), ek.end()); }
+
+Bayt parca(const Bayt& b, std::size_t bas, std::size_t son) { return Bayt(b.begin() + bas, b.begin() + son); }
+
+const std::array<std::uint8_t, 4> V4_ISTEMCI = {192, 0, 2, 10};
+const std::array<std::uint8_t, 4> V4_SUNUCU = {198, 51, 100, 20};
+const std::array<std::uint8_t, 16> V6_ISTEMCI = {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0a};
+const std::array<std::uint8_t, 16> V6_SUNUCU = {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x14};
+
+// The IP packet around an upper-layer segment, with valid checksums.
+Bayt ip_paketi(bool v6, std::uint8_t protokol, const Bayt& ust) {
+    Bayt p;
+    if (v6) {
+        p = {0x60, 0, 0, 0};
+        ekle16(p, static_cast<std::uint32_t>(ust.size()));
+        p.push_back(protokol);
+        p.push_back(64);
+        p.insert(p.end(), V6_ISTEMCI.begin(), V6_ISTEMCI.end());
+        p.insert(p.end(), V6_SUNUCU.begin(), V6_SUNUCU.end());
+    } else {
+        p = {0x45, 0};
+        ekle16(p, static_cast<std::uint32_t>(20 + ust.size()));
+        ekle16(p, 0x1234);
+        ekle16(p, 0x4000);
+        p.push_back(64);
+        p.push_back(protokol);
+        ekle16(p, 0);
+        p.insert(p.end(), V4_ISTEMCI.begin(), V4_ISTEMCI.end());
+        p.insert(p.end(), V4_SUNUCU.begin(), V4_SUNUCU.end());
+    }
+    ekle(p, ust);
+    EXPECT_TRUE(se::saglama_toplamlarini_hesapla(p));
+    return p;
+}
+
+struct Tcp {
+    Bayt yuk;
+    std::uint32_t seq = 1000;
+    std::uint16_t kaynak_port = 50000;
+    bool v6 = false;
+    std::uint32_t ack = 777000;
+};
+
+// An outgoing TCP segment to port 443.
+Bayt tcp(const Tcp& t) {
+    Bayt b;
+    ekle16(b, t.kaynak_port);
+    ekle16(b, 443);
+    ekle32(b, t.seq);
+    ekle32(b, t.ack);
+    b.push_back(0x50);
+    b.push_back(static_cast<std::uint8_t>(se::TCP_PSH | se::TCP_ACK));
+    ekle16(b, 0xFAF0);
+    ekle16(b, 0);
+    ekle16(b, 0);
+    ekle(b, t.yuk);
+    return ip_paketi(t.v6, se::PROTOKOL_TCP, b);
+}
+
+Bayt udp(std::uint16_t hedef_port, const Bayt& yuk, bool v6 = false) {
+    Bayt b;
+    ekle16(b, 53000);
+    ekle16(b, hedef_port);
+    ekle16(b, static_cast<std::uint32_t>(8 + yuk.size()));
+    ekle16(b, 0);
+    ekle(b, yuk);
+    return ip_paketi(v6, se::PROTOKOL_UDP, b);
+}
+
+// A DNS query for www.example.com of this type.
+Bayt dns_sorgusu(std::uint16_t tip) {
+    Bayt b = {0x12, 0x34, 0x01, 0x00, 0, 1, 0, 0, 0, 0, 0, 0};
+    for (const std::string etiket : {"www", "example", "com"}) {
+        b.push_back(static_cast<std::uint8_t>(etiket.size()));
+        b.insert(b.end(), etiket.begin(), etiket.end());
+    }
+    b.push_back(0);
+    ekle16(b, tip);
+    ekle16(b, 1);
+    return b;
+}
+
+// A whole TLS record holding a ClientHello: a 32-byte session id, 16 cipher
+// suites, supported_groups, then server_name when a name is given, then a
+// padding extension of dolgu bytes so the hello can be made as long as a
+// browser's.
+Bayt istemci_merhabasi(const std::optional<std::string>& sni, std::size_t dolgu = 400) {
+    Bayt govde = {3, 3};
+    govde.insert(govde.end(), 32, 0x11);
+    govde.push_back(32);
+    govde.insert(govde.end(), 32, 0x22);
+    ekle16(govde, 32);
+    for (int i = 0; i < 16; ++i) ekle16(govde, 0x1301 + i);
+    govde.push_back(1);
+    govde.push_back(0);
+    Bayt uzantilar = {0, 10, 0, 4, 0, 2, 0, 0x1d};
+    if (sni) {
+        const auto n = static_cast<std::uint32_t>(sni->size());
+        ekle16(uzantilar, 0);
+        ekle16(uzantilar, n + 5);
+        ekle16(uzantilar, n + 3);
+        uzantilar.push_back(0);
+        ekle16(uzantilar, n);
+        uzantilar.insert(uzantilar.end(), sni->begin(), sni->end());
+    }
+    ekle16(uzantilar, 21);
+    ekle16(uzantilar, static_cast<std::uint32_t>(dolgu));
+    uzantilar.insert(uzantilar.end(), dolgu, 0);
+    ekle16(govde, static_cast<std::uint32_t>(uzantilar.size()));
+    ekle(govde, uzantilar);
+
+    Bayt el = {1};
+    const auto g = static_cast<std::uint32_t>(govde.size());
+    el.push_back(static_cast<std::uint8_t>(g >> 16));
+    ekle16(el, g & 0xFFFF);
+    ekle(el, govde);
+    Bayt kayit = {22, 3, 1};
+    ekle16(kayit, static_cast<std::uint32_t>(el.size()));
+    ekle(kayit, el);
+    return kayit;
+}
+
+// Application data of a running connection.
+Bayt uygulama_verisi(std::size_t n = 40) {
+    Bayt b = {23, 3, 3};
+    ekle16(b, static_cast<std::uint32_t>(n));
+    b.insert(b.end(), n, 0x5A);
+    return b;
+}
+
+IpAdresi v4(const std::array<std::uint8_t, 4>& a) { return IpAdresi::v4_adresi(a[0], a[1], a[2], a[3]); }
+
+// The connection-table row of the v4 connection from kaynak_port to the
+// server's port 443.
+Baglanti acik_baglanti(std::uint16_t kaynak_port) {
+    Baglanti b;
+    b.protokol = Protokol::Tcp;
+    b.yerel = UcNokta{v4(V4_ISTEMCI), kaynak_port};
+    b.uzak = UcNokta{v4(V4_SUNUCU), 443};
+    b.durum = TcpDurumu::Kurulu;
+    b.pid = 300;
+    return b;
+}
+
+// --- Outcomes ----------------------------------------------------------------------
+
+enum class Sonuc { Gecir, Dusur, Sifirla };
+
+std::ostream& operator<<(std::ostream& os, Sonuc s) {
+    return os << (s == Sonuc::Gecir ? "forwarded" : s == Sonuc::Dusur ? "dropped" : "reset");
+}
+
+// What the channel must have recorded for a packet of this id and outcome.
+std::vector<Kayit> beklenen_kayitlar(Sonuc sonuc, std::uint64_t kimlik, const Bayt& paket) {
+    switch (sonuc) {
+    case Sonuc::Gecir:
+        return {Kayit{Tur::Gecir, kimlik, paket}};
+    case Sonuc::Dusur:
+        return {Kayit{Tur::Dusur, kimlik, paket}};
+    case Sonuc::Sifirla:
+        return {Kayit{Tur::Enjekte, kimlik, *se::_rst_paketi(paket)}, Kayit{Tur::Dusur, kimlik, paket}};
+    }
+    return {};
+}
+
+std::string kayit_metni(const std::vector<Kayit>& kayitlar) {
+    std::string s;
+    for (const auto& k : kayitlar) {
+        s += k.tur == Tur::Gecir ? "forward " : k.tur == Tur::Dusur ? "drop " : "inject ";
+        s += std::to_string(k.kimlik) + "; ";
+    }
+    return s.empty() ? "nothing" : s;
+}
+
+// The blocker with its fakes, for one test or one case of a table. The fakes
+// are made first, so they outlive the blocker.
+struct Duzenek {
+    SahteSaat saat;
+    SahteSurecler surecler;
+    SahteAkisKaynagi akis_kaynagi;
+    SahtePaketKanali kanallar;
+    SiteEngelleyici engelleyici{kanallar.acici(), akis_kaynagi.acici(), surecler, saat};
+    std::shared_ptr<SahteKanal> kanal;
+    int acilan_kanal = 0;
+
+    // Starts a run and returns once it waits for its first packet.
+    void baslat(const QStringList& siteler, bool izin_modu = false, int onceki_deneme = 0) {
+        engelleyici.baslat(siteler, onceki_deneme, izin_modu);
+        kanal = kanallar.kanal(acilan_kanal++);
+        ASSERT_TRUE(kanal) << "no channel was opened";
+        ASSERT_TRUE(kanal->beklemeye_gecmesini_bekle());
+    }
+
+    // Sends one packet and returns what the blocker did with it.
+    std::vector<Kayit> gonder(const Bayt& paket) {
+        const std::size_t once = kanal->kayitlar().size();
+        kanal->gonder(paket);
+        EXPECT_TRUE(kanal->islenmesini_bekle());
+        const auto hepsi = kanal->kayitlar();
+        return std::vector<Kayit>(hepsi.begin() + static_cast<std::ptrdiff_t>(once), hepsi.end());
+    }
+
+    // Sends one packet and checks its outcome.
+    void bekle(const Bayt& paket, Sonuc sonuc, const std::string& ne = {}) {
+        const std::size_t once = kanal->kayitlar().size();
+        const std::uint64_t kimlik = kanal->gonder(paket);
+        ASSERT_TRUE(kanal->islenmesini_bekle());
+        const auto hepsi = kanal->kayitlar();
+        const std::vector<Kayit> yeni(hepsi.begin() + static_cast<std::ptrdiff_t>(once), hepsi.end());
+        EXPECT_EQ(yeni, beklenen_kayitlar(sonuc, kimlik, paket))
+            << ne << ": expected " << sonuc << ", got " << kayit_metni(yeni);
+    }
+
+    // Waits until the run's thread has ended.
+    bool bitmesini_bekle(std::chrono::milliseconds sure = 5s) {
+        const auto son = std::chrono::steady_clock::now() + sure;
+        while (engelleyici.calisiyor_mu()) {
+            if (std::chrono::steady_clock::now() > son) return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+};
+
+const QStringList LISTE = {"engelli.example", "diger.example"};
+const std::string ENGELLI = "www.engelli.example";
+const std::string IZINLI = "izinli.example";
+
+// The ClientHello of a blocked and of an allowed site in two segments, cut
+// where a browser might cut it.
+struct IkiParca {
+    Bayt birinci;
+    Bayt ikinci;
+};
+
+IkiParca iki_parca(const std::string& sni, Tcp t = {}) {
+    const Bayt merhaba = istemci_merhabasi(sni);
+    const std::size_t kesim = 300;
+    Tcp a = t;
+    a.yuk = parca(merhaba, 0, kesim);
+    Tcp b = t;
+    b.seq = t.seq + static_cast<std::uint32_t>(kesim);
+    b.yuk = parca(merhaba, kesim, merhaba.size());
+    return {tcp(a), tcp(b)};
+}
+
+}  // namespace
+
+// --- One packet at a time, outside and during a break -------------------------------
+
+namespace {
+
+struct SonucDurumu {
+    const char* ad;
+    std::vector<Bayt> once;  // handled first, outside a break
+    Bayt paket;              // the packet whose outcome is checked
+    Sonuc molasiz;
+    Sonuc molada;
+    bool sayilir = false;  // counted outside a break (never during one)
+    bool acik_baglanti = false;  // the packet's connection was open at the start
+};
+
+std::vector<SonucDurumu> sonuc_durumlari() {
+    const Bayt engelli = istemci_merhabasi(ENGELLI);
+    const Bayt izinli = istemci_merhabasi(IZINLI);
+    const auto engelli_iki = iki_parca(ENGELLI);
+    const auto izinli_iki = iki_parca(IZINLI);
+    const Bayt veri = tcp({.yuk = uygulama_verisi(), .seq = 1000 + static_cast<std::uint32_t>(engelli.size())});
+    const Bayt izinli_veri = tcp({.yuk = uygulama_verisi(), .seq = 1000 + static_cast<std::uint32_t>(izinli.size())});
+    return {
+        {"UDP to port 443", {}, udp(443, Bayt(1200, 0xC3)), Sonuc::Dusur, Sonuc::Gecir},
+        {"IPv6 UDP to port 443", {}, udp(443, Bayt(1200, 0xC3), true), Sonuc::Dusur, Sonuc::Gecir},
+        {"DNS query for type 65", {}, udp(53, dns_sorgusu(65)), Sonuc::Dusur, Sonuc::Gecir},
+        {"DNS query for type 1", {}, udp(53, dns_sorgusu(1)), Sonuc::Gecir, Sonuc::Gecir},
+        {"DNS query for type 28", {}, udp(53, dns_sorgusu(28)), Sonuc::Gecir, Sonuc::Gecir},
+        {"unreadable DNS query", {}, udp(53, Bayt{1, 2, 3, 4, 5}), Sonuc::Gecir, Sonuc::Gecir},
+        {"not an IP packet", {}, Bayt{0x12, 0x34, 0x56}, Sonuc::Gecir, Sonuc::Gecir},
+        {"no record, not a ClientHello, open at the start", {}, tcp({.yuk = uygulama_verisi()}), Sonuc::Sifirla,
+         Sonuc::Gecir, false, true},
+        {"no record, not a ClientHello", {}, tcp({.yuk = uygulama_verisi()}), Sonuc::Gecir, Sonuc::Gecir},
+        {"first part of a ClientHello", {}, engelli_iki.birinci, Sonuc::Gecir, Sonuc::Gecir},
+        {"part completing a blocked ClientHello", {engelli_iki.birinci}, engelli_iki.ikinci, Sonuc::Sifirla,
+         Sonuc::Gecir, true},
+        {"whole blocked ClientHello", {}, tcp({.yuk = engelli}), Sonuc::Sifirla, Sonuc::Gecir, true},
+        {"whole blocked ClientHello over IPv6", {}, tcp({.yuk = engelli, .v6 = true}), Sonuc::Sifirla, Sonuc::Gecir,
+         true},
+        {"ClientHello of the bare listed name", {}, tcp({.yuk = istemci_merhabasi("diger.example")}),
+         Sonuc::Sifirla, Sonuc::Gecir, true},
+        {"part completing an allowed ClientHello", {izinli_iki.birinci}, izinli_iki.ikinci, Sonuc::Gecir,
+         Sonuc::Gecir},
+        {"ClientHello of a name that only ends like a listed one", {},
+         tcp({.yuk = istemci_merhabasi("notengelli.example")}), Sonuc::Gecir, Sonuc::Gecir},
+        {"ClientHello without a server name", {}, tcp({.yuk = istemci_merhabasi(std::nullopt)}), Sonuc::Gecir,
+         Sonuc::Gecir},
+        {"connection decided blocked", {tcp({.yuk = engelli})}, veri, Sonuc::Dusur, Sonuc::Gecir},
+        {"connection decided allowed", {tcp({.yuk = izinli})}, izinli_veri, Sonuc::Gecir, Sonuc::Gecir},
+    };
+}
+
+}  // namespace
+
+TEST(SiteEngelleyiciSonuc, EachKindOfPacketOutsideAndDuringABreak) {
+    for (const auto& d : sonuc_durumlari()) {
+        for (const bool mola : {false, true}) {
+            SCOPED_TRACE(std::string(d.ad) + (mola ? ", during a break" : ", outside a break"));
+            Duzenek z;
+            if (d.acik_baglanti) z.surecler.baglantilari_ayarla({acik_baglanti(50000)});
+            z.baslat(LISTE);
+            for (const auto& p : d.once) z.gonder(p);
+            const int once = z.engelleyici.deneme();
+            z.engelleyici.mola_ayarla(mola);
+            z.bekle(d.paket, mola ? d.molada : d.molasiz);
+            EXPECT_EQ(z.engelleyici.deneme() - once, d.sayilir && !mola ? 1 : 0);
+            EXPECT_TRUE(z.engelleyici.hata().isEmpty());
+        }
+    }
+}
+
+// --- Reassembly ----------------------------------------------------------------------
+
+TEST(SiteEngelleyiciBirlestirme, ClientHelloInTwoSegmentsIsJudgedWhenComplete) {
+    Duzenek z;
+    z.baslat(LISTE);
+    // The sequence numbers wrap round between the two parts.
+    const auto engelli = iki_parca(ENGELLI, {.seq = 0xFFFFFF00, .kaynak_port = 50001});
+    z.bekle(engelli.birinci, Sonuc::Gecir, "first part");
+    EXPECT_EQ(z.engelleyici.deneme(), 0);
+    z.bekle(engelli.ikinci, Sonuc::Sifirla, "second part");
+    const auto anlik = z.engelleyici.anlik();
+    EXPECT_EQ(anlik.deneme, 1);
+    EXPECT_EQ(anlik.son_engellenen, QString("engelli.example"));
+    EXPECT_EQ(anlik.sayimlar, (Sayimlar{{"engelli.example", 1}}));
+
+    const auto izinli = iki_parca(IZINLI, {.kaynak_port = 50002});
+    z.bekle(izinli.birinci, Sonuc::Gecir, "first part, allowed");
+    z.bekle(izinli.ikinci, Sonuc::Gecir, "second part, allowed");
+    EXPECT_EQ(z.engelleyici.deneme(), 1);
+}
+
+TEST(SiteEngelleyiciBirlestirme, RetransmissionsAndGaps) {
+    const Bayt merhaba = istemci_merhabasi(ENGELLI);
+    ASSERT_GT(merhaba.size(), 500u);
+    const std::uint32_t s = 0xFFFFFFF0;  // wraps inside the hello
+    const auto bolum = [&](std::size_t bas, std::size_t son) {
+        return tcp({.yuk = parca(merhaba, bas, son), .seq = s + static_cast<std::uint32_t>(bas)});
+    };
+    struct Durum {
+        const char* ad;
+        std::vector<std::pair<Bayt, Sonuc>> paketler;
+    };
+    const Durum durumlar[] = {
+        {"the first segment sent again adds nothing",
+         {{bolum(0, 300), Sonuc::Gecir}, {bolum(0, 300), Sonuc::Gecir}, {bolum(300, merhaba.size()), Sonuc::Sifirla}}},
+        {"a segment sent again with an earlier start adds nothing",
+         {{bolum(0, 200), Sonuc::Gecir},
+          {bolum(200, 400), Sonuc::Gecir},
+          {bolum(100, 400), Sonuc::Gecir},
+          {bolum(400, merhaba.size()), Sonuc::Sifirla}}},
+        {"a retransmission reaching past the collected bytes adds its new ones",
+         {{bolum(0, 300), Sonuc::Gecir}, {bolum(0, 450), Sonuc::Gecir}, {bolum(450, merhaba.size()), Sonuc::Sifirla}}},
+        {"a retransmission that completes the record decides it",
+         {{bolum(0, 300), Sonuc::Gecir}, {bolum(100, merhaba.size()), Sonuc::Sifirla}}},
+        {"a segment after a gap waits for the gap to be filled and sent again",
+         {{bolum(0, 200), Sonuc::Gecir},
+          {bolum(400, merhaba.size()), Sonuc::Gecir},
+          {bolum(200, 400), Sonuc::Gecir},
+          {bolum(400, merhaba.size()), Sonuc::Sifirla}}},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        Duzenek z;
+        z.baslat(LISTE);
+        int i = 0;
+        for (const auto& [paket, sonuc] : d.paketler) z.bekle(paket, sonuc, "packet " + std::to_string(++i));
+        EXPECT_EQ(z.engelleyici.deneme(), 1);
+    }
+}
+
+TEST(SiteEngelleyiciBirlestirme, BlockedConnectionIsDroppedWithoutAnotherCountOrReset) {
+    Duzenek z;
+    z.baslat(LISTE);
+    const Bayt merhaba = tcp({.yuk = istemci_merhabasi(ENGELLI)});
+    z.bekle(merhaba, Sonuc::Sifirla, "ClientHello");
+    // The browser does not take the reset for an answer at once: it sends
+    // the hello again and more data; all of it goes nowhere, silently.
+    z.bekle(merhaba, Sonuc::Dusur, "ClientHello sent again");
+    z.saat.ilerle(20);  // past the attempt interval: a count would be a new attempt
+    for (int i = 0; i < 3; ++i) {
+        z.bekle(tcp({.yuk = uygulama_verisi(), .seq = 5000u + 100u * static_cast<std::uint32_t>(i)}), Sonuc::Dusur,
+                "later data");
+    }
+    EXPECT_EQ(z.engelleyici.deneme(), 1);
+    EXPECT_EQ(z.kanal->kayitlar(Tur::Enjekte).size(), 1u);
+}
+
+TEST(SiteEngelleyiciBirlestirme, NewClientHelloOnAKeyInUseStartsANewRecord) {
+    // The four values of a connection come back within the lifetime of the
+    // old one's record: the new connection is judged on its own hello.
+    Duzenek z;
+    z.baslat(LISTE);
+    z.bekle(tcp({.yuk = istemci_merhabasi(IZINLI), .seq = 1000}), Sonuc::Gecir, "allowed connection");
+    z.bekle(tcp({.yuk = istemci_merhabasi(ENGELLI), .seq = 900000}), Sonuc::Sifirla, "new blocked connection");
+    EXPECT_EQ(z.engelleyici.deneme(), 1);
+    z.bekle(tcp({.yuk = istemci_merhabasi(IZINLI), .seq = 3000000}), Sonuc::Gecir, "new allowed connection");
+    z.bekle(tcp({.yuk = uygulama_verisi(), .seq = 3001000}), Sonuc::Gecir, "its data");
+
+    // Not new: a hello-like record at the end of the allowed stream, and one
+    // that is not plain text.
+    const Bayt merhaba = istemci_merhabasi(ENGELLI);
+    const auto sonraki = 3000000u + static_cast<std::uint32_t>(istemci_merhabasi(IZINLI).size());
+    z.bekle(tcp({.yuk = merhaba, .seq = sonraki}), Sonuc::Gecir, "continuation");
+    Bayt sifreli = merhaba;
+    sifreli[9] = 0x8E;
+    z.bekle(tcp({.yuk = sifreli, .seq = sonraki + 5000}), Sonuc::Gecir, "encrypted record");
+    EXPECT_EQ(z.engelleyici.deneme(), 1);
+}
+
+// --- Breaks -------------------------------------------------------------------------
+
+TEST(SiteEngelleyiciMola, ConnectionDecidedDuringABreakIsCutWhenItEnds) {
+    Duzenek z;
+    z.baslat(LISTE);
+    z.engelleyici.mola_ayarla(true);
+    EXPECT_TRUE(z.engelleyici.mola());
+    const Bayt merhaba = istemci_merhabasi(ENGELLI);
+    z.bekle(tcp({.yuk = merhaba}), Sonuc::Gecir, "hello during the break");
+    const Bayt veri = tcp({.yuk = uygulama_verisi(), .seq = 1000 + static_cast<std::uint32_t>(merhaba.size())});
+    z.bekle(veri, Sonuc::Gecir, "data during the break");
+    z.engelleyici.mola_ayarla(false);
+    z.bekle(veri, Sonuc::Dusur, "data after the break");
+    EXPECT_EQ(z.engelleyici.deneme(), 0);
+    EXPECT_TRUE(z.kanal->kayitlar(Tur::Enjekte).empty());
+}
+
+// --- Connections open at the start -------------------------------------------------------
+
+TEST(SiteEngelleyiciAcikBaglantilar, EachIsResetOnceOutsideBreaksWithinTheWindow) {
+    Duzenek z;
+    z.surecler.baglantilari_ayarla({acik_baglanti(50010), acik_baglanti(50011), acik_baglanti(50012)});
+    z.baslat(LISTE);
+    const auto veri = [](std::uint16_t port, std::uint32_t seq = 1000) {
+        return tcp({.yuk = uygulama_verisi(), .seq = seq, .kaynak_port = port});
+    };
+
+    // During a break the key stays in the set.
+    z.engelleyici.mola_ayarla(true);
+    z.bekle(veri(50010), Sonuc::Gecir, "during the break");
+    z.engelleyici.mola_ayarla(false);
+    z.bekle(veri(50010, 1100), Sonuc::Sifirla, "after the break");
+    z.bekle(veri(50010, 1200), Sonuc::Gecir, "once reset");
+    // Whatever site it belongs to: a listed one reached before the start too.
+    z.bekle(veri(50011), Sonuc::Sifirla, "second connection");
+    EXPECT_EQ(z.engelleyici.deneme(), 0);
+
+    // The window closes after 120 s, at the first clean-up after it.
+    z.saat.ilerle(119);
+    z.bekle(udp(53, dns_sorgusu(1)), Sonuc::Gecir, "clean-up inside the window");
+    z.saat.ilerle(10);
+    z.bekle(udp(53, dns_sorgusu(1)), Sonuc::Gecir, "clean-up after the window");
+    z.bekle(veri(50012), Sonuc::Gecir, "third connection, too late");
+}
+
+TEST(SiteEngelleyiciAcikBaglantilar, WithoutPacketsTheSetOutlastsTheWindow) {
+    Duzenek z;
+    z.surecler.baglantilari_ayarla({acik_baglanti(50010)});
+    z.baslat(LISTE);
+    z.saat.ilerle(600);
+    // The first packet after the window is still judged by the set; its
+    // clean-up is skipped, as a reset was sent.
+    z.bekle(tcp({.yuk = uygulama_verisi(), .kaynak_port = 50010}), Sonuc::Sifirla);
+}
+
+TEST(SiteEngelleyiciAcikBaglantilar, UnreadableConnectionTableStillStartsBlocking) {
+    Duzenek z;
+    z.surecler.baglanti_hatasi(SurecHataTuru::ErisimReddedildi);
+    ASSERT_NO_THROW(z.baslat(LISTE));
+    EXPECT_TRUE(z.engelleyici.calisiyor_mu());
+    EXPECT_TRUE(z.engelleyici.hata().isEmpty());
+    z.bekle(tcp({.yuk = uygulama_verisi()}), Sonuc::Gecir, "no snapshot, nothing to reset");
+    z.bekle(tcp({.yuk = istemci_merhabasi(ENGELLI), .kaynak_port = 50020}), Sonuc::Sifirla, "still judged");
+}
+
+// --- Flow records ---------------------------------------------------------------------------
+
+TEST(SiteEngelleyiciTemizlik, RecordsLiveThirtySecondsAfterTheirLastPacketCleanedEveryFive) {
+    Duzenek z;
+    z.baslat(LISTE);
+    const Bayt merhaba = istemci_merhabasi(ENGELLI);
+    const Bayt veri = tcp({.yuk = uygulama_verisi(), .seq = 1000 + static_cast<std::uint32_t>(merhaba.size())});
+    const Bayt baska = udp(53, dns_sorgusu(1));
+    z.bekle(tcp({.yuk = merhaba}), Sonuc::Sifirla);  // at 0 s, no clean-up
+    z.saat.ilerle(29);
+    z.bekle(baska, Sonuc::Gecir, "clean-up at 29 s");  // the record is 29 s old
+    z.saat.ilerle(2);
+    z.bekle(baska, Sonuc::Gecir, "no clean-up at 31 s");  // only 2 s since the last one
+    z.bekle(veri, Sonuc::Dusur, "record still there");    // its last packet now at 31 s
+    z.saat.ilerle(30);
+    z.bekle(baska, Sonuc::Gecir, "clean-up at 61 s");  // 30 s old: kept
+    z.bekle(veri, Sonuc::Dusur, "record still there at 61 s");
+    z.saat.ilerle(30.5);
+    z.bekle(baska, Sonuc::Gecir, "clean-up at 91.5 s");  // 30.5 s old: dropped
+    z.bekle(veri, Sonuc::Gecir, "record gone");
+    EXPECT_EQ(z.engelleyici.deneme(), 1);
+}
+
+// --- Counting ---------------------------------------------------------------------------------
+
+TEST(SiteEngelleyiciSayim, BurstsCountOnceAndCountersFollowTheMainWindow) {
+    Duzenek z;
+    z.baslat(LISTE, false, 7);
+    EXPECT_EQ(z.engelleyici.deneme(), 7);
+    std::uint16_t port = 51000;
+    const auto engelle = [&](const std::string& sni) {
+        z.bekle(tcp({.yuk = istemci_merhabasi(sni), .kaynak_port = port++}), Sonuc::Sifirla, sni);
+    };
+    engelle(ENGELLI);
+    z.saat.ilerle(5);
+    engelle("m.engelli.example");  // same entry, 5 s later: same attempt
+    engelle("diger.example");
+    z.saat.ilerle(11);
+    engelle(ENGELLI);
+    auto anlik = z.engelleyici.anlik();
+    EXPECT_EQ(anlik.deneme, 10);
+    EXPECT_EQ(anlik.sayimlar, (Sayimlar{{"engelli.example", 2}, {"diger.example", 1}}));
+    EXPECT_EQ(anlik.son_engellenen, QString("engelli.example"));
+
+    // A new session: the window empties the counters, baslat sets deneme;
+    // the time of the last block outlives the run.
+    z.engelleyici.deneme_ayarla(0);
+    z.engelleyici.sayimlari_ayarla({});
+    z.baslat(LISTE);
+    z.saat.ilerle(8);
+    engelle(ENGELLI);
+    anlik = z.engelleyici.anlik();
+    EXPECT_EQ(anlik.deneme, 0);
+    EXPECT_TRUE(anlik.sayimlar.empty());
+    EXPECT_EQ(anlik.son_engellenen, QString("engelli.example"));
+}
+
+// --- Allow-list mode ------------------------------------------------------------------------
+
+TEST(SiteEngelleyiciIzinModu, OnlyBrowsersAreKeptToTheListedSites) {
+    Duzenek z;
+    z.baslat({"izinli.example"}, true);
+    z.akis_kaynagi.kuruldu(6, 52001, z.surecler.surec_ekle("chrome.exe"));
+    z.akis_kaynagi.kuruldu(6, 52002, z.surecler.surec_ekle("Firefox.exe"));
+    z.akis_kaynagi.kuruldu(6, 52003, z.surecler.surec_ekle("svchost.exe"));
+    ASSERT_TRUE(z.akis_kaynagi.islenmesini_bekle());
+    const QString temel = vesk::ayarlar::TEMEL_IZINLER().constFirst();
+
+    struct Durum {
+        const char* ad;
+        std::optional<std::string> sni;
+        std::uint16_t port;
+        Sonuc sonuc;
+        std::optional<QString> sayilan;  // the name counted, none: not counted
+    };
+    const Durum durumlar[] = {
+        {"listed site", "www.izinli.example", 52001, Sonuc::Gecir, std::nullopt},
+        {"fixed allowed site", "cdn." + temel.toStdString(), 52001, Sonuc::Gecir, std::nullopt},
+        {"other site", "www.baska.example", 52001, Sonuc::Sifirla, QString("baska.example")},
+        {"browser name in capitals", "video.example", 52002, Sonuc::Sifirla, QString("video.example")},
+        {"not a browser", "baska.example", 52003, Sonuc::Gecir, std::nullopt},
+        {"owner unknown", "baska.example", 52004, Sonuc::Gecir, std::nullopt},
+        {"browser, no server name", std::nullopt, 52001, Sonuc::Sifirla, std::nullopt},
+        {"browser, empty server name", std::string(), 52001, Sonuc::Sifirla, std::nullopt},
+        {"browser, server name of dots", std::string(".."), 52002, Sonuc::Sifirla, std::nullopt},
+        {"other program, no server name", std::nullopt, 52003, Sonuc::Gecir, std::nullopt},
+    };
+    std::uint32_t seq = 1000;
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        const auto once = z.engelleyici.anlik();
+        seq += 1000000;  // a new connection on the same port each time
+        z.bekle(tcp({.yuk = istemci_merhabasi(d.sni), .seq = seq, .kaynak_port = d.port}), d.sonuc);
+        const auto sonra = z.engelleyici.anlik();
+        EXPECT_EQ(sonra.deneme - once.deneme, d.sayilan ? 1 : 0);
+        if (d.sayilan) {
+            EXPECT_EQ(sonra.son_engellenen, d.sayilan);
+        }
+        for (const auto& [ad, sayi] : sonra.sayimlar) EXPECT_FALSE(ad.isEmpty());
+        z.saat.ilerle(11);
+    }
+
+    // The tracker belongs to the run and stops with it.
+    z.engelleyici.durdur();
+    EXPECT_GE(z.akis_kaynagi.durdurma(), 1);
+}
+
+TEST(SiteEngelleyiciIzinModu, EmptyListStillRunsAndBlockModeStartsNoTracker) {
+    Duzenek z;
+    z.baslat({}, true);
+    EXPECT_TRUE(z.engelleyici.calisiyor_mu());
+    ASSERT_TRUE(z.akis_kaynagi.beklemeye_gecmesini_bekle());
+    EXPECT_EQ(z.akis_kaynagi.acilan(), 1);
+    z.engelleyici.durdur();
+
+    Duzenek b;
+    b.baslat(LISTE);
+    b.engelleyici.durdur();
+    EXPECT_EQ(b.akis_kaynagi.acilan(), 0);
+}
+
+// --- Runs: start, stop, failures ------------------------------------------------------------
+
+TEST(SiteEngelleyiciCalisma, NothingToBlockStartsNothing) {
+    Duzenek z;
+    z.engelleyici.deneme_ayarla(3);
+    z.engelleyici.baslat({}, 5, false);
+    EXPECT_FALSE(z.engelleyici.calisiyor_mu());
+    EXPECT_EQ(z.engelleyici.deneme(), 5);
+    EXPECT_TRUE(z.engelleyici.hata().isEmpty());
+    EXPECT_EQ(z.kanallar.acma_denemesi(), 0);
+    EXPECT_EQ(z.surecler.baglanti_sorgu_sayisi(), 0);
+}
+
+TEST(SiteEngelleyiciCalisma, OpensTheChannelWithTheFilterOnANamedThread) {
+    Duzenek z;
+    z.baslat(LISTE);
+    EXPECT_EQ(z.kanallar.filtreler(), QStringList{QString::fromLatin1(se::FILTRE)});
+    EXPECT_EQ(QString::fromLatin1(se::FILTRE),
+              "outbound and ((tcp.DstPort == 443 and tcp.PayloadLength > 0) or udp.DstPort == 443 or "
+              "udp.DstPort == 53)");
+    EXPECT_TRUE(z.engelleyici.calisiyor_mu());
+    bool bulundu = false;
+    for (const QString& ad : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(ad));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "site_engelleyic") bulundu = true;
+    }
+    EXPECT_TRUE(bulundu);
+}
+
+TEST(SiteEngelleyiciCalisma, StopDuringAWaitingReceiveIsQuickAndSilent) {
+    Duzenek z;
+    z.baslat(LISTE);
+    const auto bas = std::chrono::steady_clock::now();
+    z.engelleyici.durdur();
+    EXPECT_LT(std::chrono::steady_clock::now() - bas, 3s);
+    EXPECT_FALSE(z.engelleyici.calisiyor_mu());
+    EXPECT_TRUE(z.engelleyici.hata().isEmpty());
+    EXPECT_EQ(z.kanal->kapatma(), 1);  // closed by one side only
+    EXPECT_TRUE(z.kanal->yok_edilmesini_bekle());
+    z.engelleyici.durdur();  // again: nothing more
+    EXPECT_EQ(z.kanal->kapatma(), 1);
+}
+
+TEST(SiteEngelleyiciCalisma, OpenFailureLeavesItsTextAndNoRun) {
+    struct Durum {
+        std::string mesaj;
+        QString beklenen;
+    };
+    const Durum durumlar[] = {
+        {"permission denied", "permission denied"},
+        {"", vesk::ceviri::D("site_engelleyici.bilinmeyen_hata")},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.mesaj);
+        Duzenek z;
+        z.kanallar.acma_hatasi(d.mesaj);
+        z.engelleyici.baslat(LISTE);
+        ASSERT_TRUE(z.bitmesini_bekle());
+        EXPECT_EQ(z.engelleyici.hata(), d.beklenen);
+        EXPECT_FALSE(d.beklenen.isEmpty());
+        EXPECT_EQ(z.kanallar.acilan(), 0);
+        // The next start clears it.
+        z.kanallar.acma_hatasi(std::nullopt);
+        z.baslat(LISTE);
+        EXPECT_TRUE(z.engelleyici.hata().isEmpty());
+    }
+}
+
+TEST(SiteEngelleyiciCalisma, DefaultChannelOnLinuxReportsThatItIsMissing) {
+    // Until the system backend exists, a default blocker says so instead of
+    // pretending to block.
+    SiteEngelleyici engelleyici;
+    engelleyici.baslat({"example.com"});
+    const auto son = std::chrono::steady_clock::now() + 5s;
+    while (engelleyici.calisiyor_mu() && std::chrono::steady_clock::now() < son) std::this_thread::sleep_for(1ms);
+    EXPECT_FALSE(engelleyici.calisiyor_mu());
+    EXPECT_EQ(engelleyici.hata(), vesk::ceviri::D("site_engelleyici.kanal_yok"));
+}
+
+TEST(SiteEngelleyiciCalisma, ReceiveFailureEndsTheRunWithItsText) {
+    Duzenek z;
+    z.baslat(LISTE);
+    z.bekle(tcp({.yuk = istemci_merhabasi(ENGELLI)}), Sonuc::Sifirla);
+    z.kanal->alma_hatasi("queue overflow");
+    ASSERT_TRUE(z.bitmesini_bekle());
+    EXPECT_EQ(z.engelleyici.hata(), "queue overflow");
+    EXPECT_EQ(z.engelleyici.deneme(), 1);
+    EXPECT_EQ(z.kanal->kapatma(), 1);
+    EXPECT_TRUE(z.kanal->yok_edilmesini_bekle());
+    z.engelleyici.durdur();
+    EXPECT_EQ(z.engelleyici.hata(), "queue overflow");  // stays until the next start
+}
+
+class SiteEngelleyiciGunluk : public vesk::test::VeriDiziniTesti {
+protected:
+    void SetUp() override {
+        VeriDiziniTesti::SetUp();
+        vesk::gunluk::test_icin_sifirla();
+        vesk::gunluk::kur();
+        ASSERT_TRUE(vesk::gunluk::acik_mi());
+    }
+    void TearDown() override { vesk::gunluk::test_icin_sifirla(); }
+    static QString gunluk() { return QString::fromUtf8(vesk::test::dosya_oku(vesk::gunluk::DOSYA())); }
+};
+
+TEST_F(SiteEngelleyiciGunluk, FailedSendIsLoggedAndTheLoopGoesOn) {
+    Duzenek z;
+    z.baslat(LISTE);
+    z.kanal->gonderme_hatasi(Tur::Enjekte, "no route");
+    z.bekle(tcp({.yuk = istemci_merhabasi(ENGELLI)}), Sonuc::Dusur, "reset not sent, hello still held back");
+    z.kanal->gonderme_hatasi(Tur::Gecir, "no buffer space");
+    for (int i = 0; i < 9; ++i) z.gonder(udp(53, dns_sorgusu(1)));
+    z.kanal->gonderme_hatasi(Tur::Gecir, std::nullopt);
+    z.bekle(udp(53, dns_sorgusu(1)), Sonuc::Gecir, "sends work again");
+    EXPECT_EQ(z.kanal->basarisiz_gonderme(), 10);
+    EXPECT_TRUE(z.engelleyici.calisiyor_mu());
+    EXPECT_TRUE(z.engelleyici.hata().isEmpty());
+    EXPECT_EQ(z.engelleyici.deneme(), 1);
+    z.engelleyici.durdur();
+
+    const QString metin = gunluk();
+    EXPECT_TRUE(metin.contains("Paket gönderilemedi (1. kez): no route")) << metin.toStdString();
+    EXPECT_TRUE(metin.contains("Paket gönderilemedi (10. kez): no buffer space")) << metin.toStdString();
+    EXPECT_FALSE(metin.contains("(2. kez)")) << metin.toStdString();
+    EXPECT_TRUE(metin.contains("Bu çalışmada gönderilemeyen paket: 10")) << metin.toStdString();
+}
+
+TEST_F(SiteEngelleyiciGunluk, UnexpectedEndIsLoggedWithItsText) {
+    Duzenek z;
+    z.baslat(LISTE);
+    z.kanal->alma_hatasi("device gone");
+    ASSERT_TRUE(z.bitmesini_bekle());
+    EXPECT_TRUE(gunluk().contains("Site engelleme durdu: device gone"));
+}
+
+TEST(SiteEngelleyiciDurma, LeftoverThreadCannotTouchTheNextRun) {
+    Duzenek z;
+    // The first run's open hangs until the test lets it go; its stop wait
+    // runs out meanwhile.
+    z.kanallar.acmayi_tut();
+    z.engelleyici.baslat(LISTE);
+    ASSERT_TRUE(z.kanallar.tutulan_acmayi_bekle());
+    const auto bas = std::chrono::steady_clock::now();
+    z.engelleyici.durdur();
+    EXPECT_GE(std::chrono::steady_clock::now() - bas, 2900ms);
+    EXPECT_FALSE(z.engelleyici.calisiyor_mu());
+
+    // The second run opens its channel (the first one to be opened).
+    z.baslat(LISTE);
+    const auto yeni = z.kanal;
+
+    // Now the first run gets its channel: it finds its own stop request and
+    // closes that channel before any receive.
+    z.kanallar.acmayi_birak();
+    const auto eski = z.kanallar.kanal(1);
+    ASSERT_TRUE(eski);
+    ASSERT_TRUE(eski->yok_edilmesini_bekle());
+    EXPECT_EQ(eski->kapatma(), 1);
+    EXPECT_EQ(eski->alinan(), 0);
+    EXPECT_TRUE(eski->kayitlar().empty());
+
+    // The second run is untouched: open, working, counting, no error.
+    EXPECT_EQ(yeni->kapatma(), 0);
+    EXPECT_TRUE(z.engelleyici.calisiyor_mu());
+    z.bekle(tcp({.yuk = istemci_merhabasi(ENGELLI)}), Sonuc::Sifirla);
+    EXPECT_EQ(z.engelleyici.deneme(), 1);
+    EXPECT_TRUE(z.engelleyici.hata().isEmpty());
+}

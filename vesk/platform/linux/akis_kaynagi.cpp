@@ -5,6 +5,7 @@
 // closed only when the source is destroyed, never while another thread may
 // still be polling them.
 #include "vesk/platform/akis_kaynagi.h"
+#include "vesk/platform/linux/dosya_okuma.h"
 #include "vesk/platform/linux/akis_tablosu.h"
 
 #include <algorithm>
@@ -103,27 +104,7 @@ constexpr auto YOKLAMA_ARALIGI = std::chrono::milliseconds(200);
 
 std::string sistem_metni(int kod) { return std::error_code(kod, std::generic_category()).message(); }
 
-// Whole content of a small file; none with errno set when it cannot be read.
-std::optional<std::string> dosya_oku(const char* yol) {
-    const int fd = ::open(yol, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string icerik;
-    char tampon[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, tampon, sizeof tampon);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int kod = errno;
-            ::close(fd);
-            errno = kod;
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        icerik.append(tampon, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return icerik;
-}
+using linux_dosya::dosya_oku;
 
 // Every row of the four tables. The IPv6 tables are missing on a machine
 // without IPv6; any other failure is the source's failure.

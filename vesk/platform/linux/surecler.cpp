@@ -5,6 +5,7 @@
 // Children we start are reaped by their handle, or by a small reaper thread
 // when the handle goes away first, so no zombie stays behind.
 #include "vesk/platform/linux/baglanti_tablosu.h"
+#include "vesk/platform/linux/dosya_okuma.h"
 #include "vesk/platform/surecler.h"
 
 #include <QFile>
@@ -49,27 +50,7 @@ int pidfd_sinyal(int fd, int sinyal) {
     return static_cast<int>(::syscall(SYS_pidfd_send_signal, fd, sinyal, nullptr, 0));
 }
 
-// Whole content of a small file; none with errno set when it cannot be read.
-std::optional<std::string> dosya_oku(const std::string& yol) {
-    const int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string icerik;
-    char tampon[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, tampon, sizeof tampon);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int kod = errno;
-            ::close(fd);
-            errno = kod;
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        icerik.append(tampon, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return icerik;
-}
+using linux_dosya::dosya_oku;
 
 std::optional<std::string> bag_oku(const std::string& yol) {
     char tampon[PATH_MAX];

@@ -1,5 +1,7 @@
 #include "vesk/arayuz/bilesenler.h"
 
+#include "destek/arayuz_destek.h"
+
 #include "vesk/arayuz/sarvimonte_tema/tema.h"
 #include "vesk/ceviri.h"
 
@@ -24,18 +26,13 @@ using vesk::platform::RenkSemasi;
 using vesk::test::SahteRenkSemasi;
 using vesk::test::SahteRenkSemasiYerinde;
 
+using vesk::test::uygulama;
+using vesk::test::semaya_gec;
+
 namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double SONSUZ = std::numeric_limits<double>::infinity();
-
-QApplication& uygulama() { return *qobject_cast<QApplication*>(QCoreApplication::instance()); }
-
-void semaya_gec(RenkSemasi sema) {
-    SahteRenkSemasi sahte(sema);
-    SahteRenkSemasiYerinde yerinde(sahte);
-    tema::_yeniden_uygula(uygulama());
-}
 
 QString renk(const QImage& g, int x, int y) { return g.pixelColor(x, y).name().toUpper(); }
 

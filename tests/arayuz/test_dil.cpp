@@ -1,5 +1,7 @@
 #include "vesk/arayuz/dil.h"
 
+#include "destek/arayuz_destek.h"
+
 #include "vesk/ayarlar.h"
 #include "vesk/ceviri.h"
 
@@ -17,9 +19,9 @@ namespace dil = vesk::arayuz::dil;
 namespace ay = vesk::ayarlar;
 using vesk::Json;
 
-namespace {
+using vesk::test::uygulama;
 
-QApplication& uygulama() { return *qobject_cast<QApplication*>(QCoreApplication::instance()); }
+namespace {
 
 // A standard button's text as the toolkit shows it.
 QString iptal() { return QCoreApplication::translate("QPlatformTheme", "Cancel"); }

@@ -2,6 +2,8 @@
 // and saves it as PNG files beside the test executables
 // ("<build>/bin/ekran_goruntuleri/"), so a person can look at them.
 #include "vesk/arayuz/bilesenler.h"
+
+#include "destek/arayuz_destek.h"
 #include "vesk/arayuz/sarvimonte_tema.h"
 #include "vesk/arayuz/stil.h"
 #include "vesk/arayuz/urun_simge.h"
@@ -30,9 +32,9 @@ using vesk::platform::RenkSemasi;
 using vesk::test::SahteRenkSemasi;
 using vesk::test::SahteRenkSemasiYerinde;
 
-namespace {
+using vesk::test::uygulama;
 
-QApplication& uygulama() { return *qobject_cast<QApplication*>(QCoreApplication::instance()); }
+namespace {
 
 QLabel* resim_etiketi(const QPixmap& p) {
     auto* l = new QLabel;

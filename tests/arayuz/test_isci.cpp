@@ -1,4 +1,5 @@
 #include "vesk/arayuz/isci.h"
+#include "destek/test_destek.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,20 +21,9 @@ using vesk::arayuz::isci::hata_metni;
 using vesk::arayuz::isci::Isci;
 using namespace std::chrono_literals;
 
-namespace {
+using vesk::test::olay_dongusu;
 
-// Runs the event loop until kosul holds or the time is up.
-template <class Kosul>
-bool olay_dongusu(Kosul kosul, int ms = 5000) {
-    QElapsedTimer sure;
-    sure.start();
-    while (!kosul()) {
-        if (sure.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+namespace {
 
 // A gate that jobs wait on until the test opens it.
 class Kapi {

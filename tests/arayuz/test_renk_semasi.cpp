@@ -1,4 +1,5 @@
 #include "vesk/platform/arayuz/renk_semasi.h"
+#include "destek/test_destek.h"
 
 #include "sahte/sahte_renk_semasi.h"
 
@@ -73,6 +74,8 @@ TEST(PaletSemasi, PencereMetindenKoyuysaKoyu) {
 }
 
 // --- The portal over a private bus ------------------------------------------------
+
+using vesk::test::olay_dongusu;
 
 namespace {
 
@@ -170,17 +173,6 @@ protected:
     SahtePortal portal_;
     std::unique_ptr<QDBusConnection> istemci_;
 };
-
-template <class Kosul>
-bool olay_dongusu(Kosul kosul, int ms = 5000) {
-    QElapsedTimer sure;
-    sure.start();
-    while (!kosul()) {
-        if (sure.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "vesk/arayuz/sarvimonte_tema/simgeler.h"
 
+#include "destek/arayuz_destek.h"
+
 #include "vesk/arayuz/sarvimonte_tema/tema.h"
 #include "vesk/yol.h"
 
@@ -26,15 +28,10 @@ using vesk::test::dosya_yaz;
 using vesk::test::SahteRenkSemasi;
 using vesk::test::SahteRenkSemasiYerinde;
 
+using vesk::test::uygulama;
+using vesk::test::semaya_gec;
+
 namespace {
-
-QApplication& uygulama() { return *qobject_cast<QApplication*>(QCoreApplication::instance()); }
-
-void semaya_gec(RenkSemasi sema) {
-    SahteRenkSemasi sahte(sema);
-    SahteRenkSemasiYerinde yerinde(sahte);
-    tema::_yeniden_uygula(uygulama());
-}
 
 QImage goruntu(const QIcon& ikon, int boyut) { return ikon.pixmap(QSize(boyut, boyut)).toImage(); }
 

@@ -1,5 +1,7 @@
 #include "vesk/arayuz/stil.h"
 
+#include "destek/arayuz_destek.h"
+
 #include "vesk/arayuz/sarvimonte_tema/tema.h"
 #include "vesk/ayarlar.h"
 
@@ -24,9 +26,10 @@ using vesk::platform::RenkSemasi;
 using vesk::test::SahteRenkSemasi;
 using vesk::test::SahteRenkSemasiYerinde;
 
-namespace {
+using vesk::test::uygulama;
+using vesk::test::semaya_gec;
 
-QApplication& uygulama() { return *qobject_cast<QApplication*>(QCoreApplication::instance()); }
+namespace {
 
 // Whitespace between rules and declarations carries no meaning.
 QString sade(QString s) { return s.simplified(); }
@@ -69,13 +72,6 @@ protected:
         stil::ok_klasorunu_ayarla(klasor_);
     }
     void TearDown() override { stil::ok_klasorunu_ayarla({}); }
-
-    // Makes `sema` the scheme in effect, as a system switch would.
-    void semaya_gec(RenkSemasi sema) {
-        SahteRenkSemasi sahte(sema);
-        SahteRenkSemasiYerinde yerinde(sahte);
-        tema::_yeniden_uygula(uygulama());
-    }
 
     QTemporaryDir gecici_;
     QString klasor_;

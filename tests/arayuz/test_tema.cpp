@@ -1,4 +1,6 @@
 #include "vesk/arayuz/sarvimonte_tema/belirtecler.h"
+
+#include "destek/arayuz_destek.h"
 #include "vesk/arayuz/sarvimonte_tema/tema.h"
 
 #include "sahte/sahte_renk_semasi.h"
@@ -16,9 +18,9 @@ using vesk::platform::RenkSemasi;
 using vesk::test::SahteRenkSemasi;
 using vesk::test::SahteRenkSemasiYerinde;
 
-namespace {
-QApplication& uygulama() { return *qobject_cast<QApplication*>(QCoreApplication::instance()); }
+using vesk::test::uygulama;
 
+namespace {
 std::vector<QString> alanlar(const tema::Belirtecler& b) {
     return {b.vurgu,  b.vurgu_dolgu, b.vurgu_dolgu_metin, b.vurgu_acik, b.metin,  b.metin_soluk,
             b.zemin,  b.zemin_alt,   b.cizgi,             b.olumlu,     b.uyari,  b.olumsuz};

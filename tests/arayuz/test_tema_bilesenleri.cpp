@@ -1,5 +1,7 @@
 #include "vesk/arayuz/sarvimonte_tema/bilesenler.h"
 
+#include "destek/arayuz_destek.h"
+
 #include "vesk/arayuz/sarvimonte_tema/belirtecler.h"
 #include "vesk/arayuz/sarvimonte_tema/tema.h"
 
@@ -18,15 +20,10 @@ using vesk::platform::RenkSemasi;
 using vesk::test::SahteRenkSemasi;
 using vesk::test::SahteRenkSemasiYerinde;
 
+using vesk::test::uygulama;
+using vesk::test::semaya_gec;
+
 namespace {
-
-QApplication& uygulama() { return *qobject_cast<QApplication*>(QCoreApplication::instance()); }
-
-void semaya_gec(RenkSemasi sema) {
-    SahteRenkSemasi sahte(sema);
-    SahteRenkSemasiYerinde yerinde(sahte);
-    tema::_yeniden_uygula(uygulama());
-}
 
 class TemaBileseni : public ::testing::Test {
 protected:

@@ -1,5 +1,7 @@
 #include "vesk/arayuz/urun_simge.h"
 
+#include "destek/arayuz_destek.h"
+
 #include "vesk/arayuz/sarvimonte_tema/tema.h"
 
 #include "sahte/sahte_renk_semasi.h"
@@ -17,15 +19,10 @@ using vesk::platform::RenkSemasi;
 using vesk::test::SahteRenkSemasi;
 using vesk::test::SahteRenkSemasiYerinde;
 
+using vesk::test::uygulama;
+using vesk::test::semaya_gec;
+
 namespace {
-
-QApplication& uygulama() { return *qobject_cast<QApplication*>(QCoreApplication::instance()); }
-
-void semaya_gec(RenkSemasi sema) {
-    SahteRenkSemasi sahte(sema);
-    SahteRenkSemasiYerinde yerinde(sahte);
-    tema::_yeniden_uygula(uygulama());
-}
 
 QImage resim(const QIcon& ikon, int S) {
     const QPixmap p = ikon.pixmap(QSize(S, S));

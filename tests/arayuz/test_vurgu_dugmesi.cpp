@@ -1,5 +1,7 @@
 #include "vesk/arayuz/vurgu_dugmesi.h"
 
+#include "destek/arayuz_destek.h"
+
 #include "vesk/arayuz/sarvimonte_tema/tema.h"
 
 #include "sahte/sahte_renk_semasi.h"
@@ -19,15 +21,10 @@ using vesk::test::SahteRenkSemasi;
 using vesk::test::SahteRenkSemasiYerinde;
 namespace vd = vesk::arayuz::vurgu_dugmesi;
 
+using vesk::test::uygulama;
+using vesk::test::semaya_gec;
+
 namespace {
-
-QApplication& uygulama() { return *qobject_cast<QApplication*>(QCoreApplication::instance()); }
-
-void semaya_gec(RenkSemasi sema) {
-    SahteRenkSemasi sahte(sema);
-    SahteRenkSemasiYerinde yerinde(sahte);
-    tema::_yeniden_uygula(uygulama());
-}
 
 QString ad(const QColor& c) { return c.name().toUpper(); }
 

@@ -3,8 +3,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QString>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace vesk::test {
 
@@ -22,6 +27,20 @@ void veri_dizinini_temizle();
 QByteArray dosya_oku(const QString& yol);
 // Writes bytes to a file (folders created as needed); fails the test if it cannot.
 void dosya_yaz(const QString& yol, const QByteArray& icerik);
+
+// Runs the event loop until kosul holds or ms milliseconds have passed;
+// false when the time ran out.
+template <class Kosul>
+bool olay_dongusu(Kosul kosul, int ms = 5000) {
+    QElapsedTimer sure;
+    sure.start();
+    while (!kosul()) {
+        if (sure.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 // Sets TZ for the rest of the process and makes the C library and Qt see it.
 void saat_dilimi(const char* tz);

@@ -185,6 +185,15 @@ const std::map<QString, QStringList>& ANAHTARLAR() {
     {"secici.yukleniyor", {}},
     {"site_engelleyici.bilinmeyen_hata", {}},
     {"site_engelleyici.kanal_yok", {}},
+    {"site_engelleyici.yetki_gerekli", {}},
+    {"site_engelleyici.arac_yok", {"arac"}},
+    {"site_engelleyici.kural_hatasi", {"hata"}},
+    {"site_engelleyici.kuyruk_hatasi", {"hata"}},
+    {"site_engelleyici.filtre_desteklenmiyor", {}},
+    {"site_engelleyici.kanal_kapali", {}},
+    {"site_engelleyici.alma_hatasi", {"hata"}},
+    {"site_engelleyici.gonderme_hatasi", {"hata"}},
+    {"site_engelleyici.enjekte_hatasi", {"hata"}},
     {"tepsi.arka_planda", {"ad"}},
     {"tepsi.cik", {}},
     {"tepsi.cik_soru", {}},
@@ -504,7 +513,7 @@ TEST_F(CeviriTesti, DilDegisirkenOkumaTutarli) {
 
 TEST(DilDosyalari, AnahtarlarVeYerTutucular) {
     const QString dizin = vesk::yol::program_klasoru() + QStringLiteral("/vesk/diller");
-    ASSERT_EQ(ANAHTARLAR().size(), 175u);
+    ASSERT_EQ(ANAHTARLAR().size(), 184u);
     const QRegularExpression anahtar_deseni(QStringLiteral("^[a-z_]+\\.[a-z_]+$"));
     const QRegularExpression yer_tutucu(QStringLiteral("\\{([^{}]*)\\}"));
     int dosya_sayisi = 0;

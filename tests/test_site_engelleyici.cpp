@@ -735,17 +735,6 @@ TEST(SiteEngelleyiciCalisma, OpenFailureLeavesItsTextAndNoRun) {
     }
 }
 
-TEST(SiteEngelleyiciCalisma, DefaultChannelOnLinuxReportsThatItIsMissing) {
-    // Until the system backend exists, a default blocker says so instead of
-    // pretending to block.
-    SiteEngelleyici engelleyici;
-    engelleyici.baslat({"example.com"});
-    const auto son = std::chrono::steady_clock::now() + 5s;
-    while (engelleyici.calisiyor_mu() && std::chrono::steady_clock::now() < son) std::this_thread::sleep_for(1ms);
-    EXPECT_FALSE(engelleyici.calisiyor_mu());
-    EXPECT_EQ(engelleyici.hata(), vesk::ceviri::D("site_engelleyici.kanal_yok"));
-}
-
 TEST(SiteEngelleyiciCalisma, ReceiveFailureEndsTheRunWithItsText) {
     Duzenek z;
     z.baslat(LISTE);

@@ -1,14 +1,586 @@
-// The system packet channel on Linux: not built yet. Until it is, opening
-// fails with a text the session screen can show, so site blocking reports
-// that it cannot start instead of pretending to work.
+// The packet channel on Linux: netfilter's NFQUEUE.
+//
+// Open puts a chain of our own ("VARNOQUILL") into the mangle table of
+// iptables and ip6tables and hooks it from OUTPUT, so it sees exactly the
+// packets this machine sends (never ones it forwards) before they leave. The
+// chain sends the filter's traffic to a netfilter queue that this object
+// reads through libnetfilter_queue. The mangle table runs before the filter
+// table, so a packet we let pass still meets every rule of the machine's own
+// firewall afterwards.
+//
+// Crash safety comes from the kernel: the queue rules carry --queue-bypass,
+// so once our socket is gone (the process ended in any way) they let
+// everything through, and the queue itself fails open when it is full. The
+// rules themselves stay behind after a crash; the next open removes them
+// before it adds its own.
+//
+// Packets we inject (the forged resets) go out through raw sockets that mark
+// them; the chain lets marked packets through untouched, so an injected
+// packet can never come back to us.
+//
+// Blocking receive waits in poll on the queue socket and an eventfd; kapat
+// writes the eventfd. No descriptor is closed before the object is destroyed,
+// so a thread inside al never finds its descriptor gone or reused.
 #include "vesk/platform/paket_kanali.h"
 
 #include "vesk/ceviri.h"
 
+#ifdef VESK_NFQUEUE
+
+#include "vesk/gunluk.h"
+#include "vesk/paket.h"
+#include "vesk/platform/surecler.h"
+#include "vesk/platform/yonetici.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+// The C library's socket headers before the kernel's: the kernel headers
+// then leave out what the C library already defines.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <libnetfilter_queue/libnetfilter_queue.h>
+#include <linux/netfilter.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <unordered_map>
+
 namespace vesk::platform {
 
+namespace {
+
+// The only filter this backend can express: the site blocker's.
+constexpr char BILINEN_FILTRE[] =
+    "outbound and ((tcp.DstPort == 443 and tcp.PayloadLength > 0) or udp.DstPort == 443 or udp.DstPort == 53)";
+
+constexpr char ZINCIR[] = "VARNOQUILL";
+constexpr char TABLO[] = "mangle";
+// The firewall tools, always from their full path: never looked up on the
+// search path, which an outsider could change.
+constexpr char IPTABLES[] = "/usr/sbin/iptables";
+constexpr char IP6TABLES[] = "/usr/sbin/ip6tables";
+
+// Queue numbers we try in turn, should another program hold the first.
+constexpr unsigned KUYRUK_TABANI = 0x5651;
+constexpr unsigned KUYRUK_DENEMESI = 8;
+// The mark of our injected packets; the chain lets them pass first thing.
+constexpr std::uint32_t ISARET = 0x5651A7E5;
+
+// Every tool run is short; a firewall that takes longer than this is broken,
+// and kapat runs on the user-interface thread.
+constexpr double ARAC_SURESI_SN = 5;
+
+// The largest netlink message the queue sends: a packet of up to 65,535
+// bytes with its attributes.
+constexpr std::size_t TAMPON_BOYU = 0x20000;
+
+const gunluk::Gunlukcu& gunlukcu() {
+    static const gunluk::Gunlukcu g(QStringLiteral("vesk.platform.paket_kanali"));
+    return g;
+}
+
+QString sistem_hatasi(int kod) { return QString::fromLocal8Bit(std::strerror(kod)); }
+
+[[noreturn]] void firlat(const QString& metin) { throw PaketKanaliHatasi(metin.toStdString()); }
+
+[[noreturn]] void firlat(const char* anahtar, const QString& hata) {
+    firlat(ceviri::D(QString::fromLatin1(anahtar), {{QStringLiteral("hata"), hata}}));
+}
+
+// The first line of what a tool said, bounded: it ends up on the session
+// screen.
+QString ilk_satir(const QString& metin) {
+    for (const QString& satir : metin.split(QLatin1Char('\n'))) {
+        const QString s = satir.trimmed();
+        if (!s.isEmpty()) return s.left(300);
+    }
+    return {};
+}
+
+// One address family: its firewall tool and the packets that family carries.
+struct Aile {
+    QString arac;
+    bool v6 = false;
+};
+
+class GuvenlikDuvari {
+public:
+    explicit GuvenlikDuvari(std::vector<Aile> aileler) : aileler_(std::move(aileler)) {}
+
+    // Removes what an earlier run left behind, then adds the chain of each
+    // family and hooks it. On any failure everything added is removed again.
+    void kur(unsigned kuyruk) {
+        try {
+            for (const Aile& a : aileler_) kalintilari_kaldir(a);
+            // The chains first and the hooks last: until every chain is
+            // whole, no packet meets one.
+            for (const Aile& a : aileler_) zinciri_kur(a, kuyruk);
+            for (const Aile& a : aileler_) {
+                calistir(a, {QStringLiteral("-I"), QStringLiteral("OUTPUT"), QStringLiteral("1"),
+                             QStringLiteral("-j"), QString::fromLatin1(ZINCIR)});
+            }
+        } catch (...) {
+            for (const Aile& a : aileler_) sessizce([&] { kalintilari_kaldir(a); });
+            throw;
+        }
+    }
+
+    // Unhooks every chain: from then on nothing is diverted.
+    bool kancalari_kaldir() {
+        bool tamam = true;
+        for (const Aile& a : aileler_) tamam = sessizce([&] { kancalari_kaldir(a); }) && tamam;
+        return tamam;
+    }
+
+    // Removes the chains with their rules; unhooks them first if need be.
+    bool kaldir() {
+        bool tamam = true;
+        for (const Aile& a : aileler_) tamam = sessizce([&] { kalintilari_kaldir(a); }) && tamam;
+        return tamam;
+    }
+
+private:
+    template <typename F>
+    static bool sessizce(F&& islem) {
+        try {
+            islem();
+            return true;
+        } catch (const std::exception& e) {
+            gunlukcu().uyari(QStringLiteral("Paket kanalı kuralları kaldırılamadı: %s"), e);
+            return false;
+        }
+    }
+
+    // Runs the family's tool on the mangle table; its exit code, or
+    // PaketKanaliHatasi when it cannot run at all.
+    static AracSonucu arac(const Aile& a, const QStringList& argumanlar) {
+        QStringList tum = {QFileInfo(a.arac).fileName(), QStringLiteral("-w"), QStringLiteral("2"),
+                           QStringLiteral("-t"), QString::fromLatin1(TABLO)};
+        tum += argumanlar;
+        try {
+            return surec_hizmeti().arac_calistir(tum, ARAC_SURESI_SN, a.arac);
+        } catch (const std::exception& e) {
+            firlat("site_engelleyici.kural_hatasi", QString::fromUtf8(e.what()));
+        }
+    }
+
+    // The same, where a non-zero exit code is a failure with the tool's text.
+    static void calistir(const Aile& a, const QStringList& argumanlar) {
+        const AracSonucu s = arac(a, argumanlar);
+        if (s.cikis_kodu == 0) return;
+        QString metin = ilk_satir(s.hata);
+        if (metin.isEmpty()) metin = ilk_satir(s.cikti);
+        if (metin.isEmpty()) metin = QStringLiteral("%1: %2").arg(QFileInfo(a.arac).fileName()).arg(s.cikis_kodu);
+        firlat("site_engelleyici.kural_hatasi", metin);
+    }
+
+    static void kancalari_kaldir(const Aile& a) {
+        // Every copy, should a crashed run have left more than one; each
+        // round removes one, and the first that finds none ends the loop.
+        for (int i = 0; i < 64; ++i) {
+            if (arac(a, {QStringLiteral("-D"), QStringLiteral("OUTPUT"), QStringLiteral("-j"), QString::fromLatin1(ZINCIR)})
+                    .cikis_kodu != 0) {
+                break;
+            }
+        }
+    }
+
+    // Works whether or not there is anything to remove; what could not be
+    // removed shows up when the chain is made anew.
+    static void kalintilari_kaldir(const Aile& a) {
+        kancalari_kaldir(a);
+        arac(a, {QStringLiteral("-F"), QString::fromLatin1(ZINCIR)});
+        arac(a, {QStringLiteral("-X"), QString::fromLatin1(ZINCIR)});
+    }
+
+    static void zinciri_kur(const Aile& a, unsigned kuyruk) {
+        const QString zincir = QString::fromLatin1(ZINCIR);
+        calistir(a, {QStringLiteral("-N"), zincir});
+        calistir(a, {QStringLiteral("-A"), zincir, QStringLiteral("-m"), QStringLiteral("mark"), QStringLiteral("--mark"),
+                     QStringLiteral("0x%1").arg(ISARET, 0, 16), QStringLiteral("-j"), QStringLiteral("RETURN")});
+        bos_segmentleri_gecir(a);
+        const QStringList kuyruga = {QStringLiteral("-j"), QStringLiteral("NFQUEUE"), QStringLiteral("--queue-num"),
+                                     QString::number(kuyruk), QStringLiteral("--queue-bypass")};
+        calistir(a, QStringList{QStringLiteral("-A"), zincir, QStringLiteral("-p"), QStringLiteral("tcp"),
+                                QStringLiteral("--dport"), QStringLiteral("443")} +
+                        kuyruga);
+        calistir(a, QStringList{QStringLiteral("-A"), zincir, QStringLiteral("-p"), QStringLiteral("udp"),
+                                QStringLiteral("--dport"), QStringLiteral("443")} +
+                        kuyruga);
+        calistir(a, QStringList{QStringLiteral("-A"), zincir, QStringLiteral("-p"), QStringLiteral("udp"),
+                                QStringLiteral("--dport"), QStringLiteral("53")} +
+                        kuyruga);
+    }
+
+    // TCP segments without payload (handshakes, pure acknowledgments, ends
+    // of connections) are most of the packets of a download. They pass in
+    // the kernel when their form is the usual one: an IPv4 header without
+    // options, or an IPv6 header followed straight by TCP, whose total length
+    // is exactly the IP header plus the TCP header (data offset 5 to 15
+    // words). Any other form still reaches the backend, which lets an empty
+    // segment pass without handing it out. A kernel without these matches
+    // loses only the shortcut.
+    static void bos_segmentleri_gecir(const Aile& a) {
+        const QString zincir = QString::fromLatin1(ZINCIR);
+        for (int soz = 5; soz <= 15; ++soz) {
+            const int uzunluk = (a.v6 ? 40 : 20) + 4 * soz;
+            // u32 reads a 32-bit word at an offset: the first byte of an
+            // IPv4 header (version 4, header length 5), or the IPv6 next
+            // header; then the top four bits of the TCP data offset byte.
+            const QString kosul = a.v6 ? QStringLiteral("4>>8&0xFF=6&&52>>28=%1").arg(soz)
+                                       : QStringLiteral("0>>24=0x45&&32>>28=%1").arg(soz);
+            try {
+                calistir(a, {QStringLiteral("-A"), zincir, QStringLiteral("-p"), QStringLiteral("tcp"),
+                             QStringLiteral("--dport"), QStringLiteral("443"), QStringLiteral("-m"),
+                             QStringLiteral("length"), QStringLiteral("--length"), QString::number(uzunluk),
+                             QStringLiteral("-m"), QStringLiteral("u32"), QStringLiteral("--u32"), kosul,
+                             QStringLiteral("-j"), QStringLiteral("RETURN")});
+            } catch (const PaketKanaliHatasi& e) {
+                gunlukcu().bilgi(QStringLiteral("Boş TCP segmentleri çekirdekte ayıklanamıyor: %s"), e);
+                return;
+            }
+        }
+    }
+
+    std::vector<Aile> aileler_;
+};
+
+class LinuxPaketKanali final : public PaketKanali {
+public:
+    LinuxPaketKanali() = default;
+    LinuxPaketKanali(const LinuxPaketKanali&) = delete;
+    LinuxPaketKanali& operator=(const LinuxPaketKanali&) = delete;
+
+    ~LinuxPaketKanali() override {
+        kapat();
+        if (kuyruk_ != nullptr) {
+            // Packets that are still in the socket get through rather than
+            // being lost with the queue.
+            bosalt();
+            ::nfq_destroy_queue(kuyruk_);
+        }
+        if (nfq_ != nullptr) ::nfq_close(nfq_);
+        for (const int fd : {uyandirma_, ham4_, ham6_}) {
+            if (fd >= 0) ::close(fd);
+        }
+    }
+
+    void ac() {
+        if (!yonetici_mi()) firlat(ceviri::D(QStringLiteral("site_engelleyici.yetki_gerekli")));
+
+        // IPv6 may be missing from the kernel altogether: then there is no
+        // IPv6 traffic to divert, and no table to put rules into.
+        ham4_ = ham_soket(AF_INET);
+        ham6_ = ham_soket(AF_INET6);
+        std::vector<Aile> aileler = {{QString::fromLatin1(IPTABLES), false}};
+        if (ham6_ >= 0) aileler.push_back({QString::fromLatin1(IP6TABLES), true});
+        for (const Aile& a : aileler) {
+            if (!QFileInfo(a.arac).isExecutable()) {
+                firlat(ceviri::D(QStringLiteral("site_engelleyici.arac_yok"), {{QStringLiteral("arac"), a.arac}}));
+            }
+        }
+
+        uyandirma_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (uyandirma_ < 0) firlat("site_engelleyici.kuyruk_hatasi", sistem_hatasi(errno));
+
+        nfq_ = ::nfq_open();
+        if (nfq_ == nullptr) firlat("site_engelleyici.kuyruk_hatasi", sistem_hatasi(errno));
+        int son_hata = 0;
+        for (unsigned i = 0; i < KUYRUK_DENEMESI && kuyruk_ == nullptr; ++i) {
+            errno = 0;
+            kuyruk_ = ::nfq_create_queue(nfq_, static_cast<std::uint16_t>(KUYRUK_TABANI + i), &geri_cagri, this);
+            if (kuyruk_ != nullptr) {
+                kuyruk_no_ = KUYRUK_TABANI + i;
+            } else {
+                son_hata = errno != 0 ? errno : EBUSY;
+                // Only a queue held by someone else is worth another number.
+                if (son_hata != EBUSY && son_hata != EEXIST) break;
+            }
+        }
+        if (kuyruk_ == nullptr) firlat("site_engelleyici.kuyruk_hatasi", sistem_hatasi(son_hata));
+        // Whole packets: the blocker reads every header and the payload.
+        if (::nfq_set_mode(kuyruk_, NFQNL_COPY_PACKET, 0xFFFF) < 0) {
+            firlat("site_engelleyici.kuyruk_hatasi", sistem_hatasi(errno));
+        }
+        // A full queue lets packets through instead of dropping them: a slow
+        // blocker must never cut the machine off.
+        if (::nfq_set_queue_flags(kuyruk_, NFQA_CFG_F_FAIL_OPEN, NFQA_CFG_F_FAIL_OPEN) < 0) {
+            firlat("site_engelleyici.kuyruk_hatasi", sistem_hatasi(errno));
+        }
+        fd_ = ::nfq_fd(nfq_);
+        // Room for a burst; what does not fit is let through by the kernel
+        // (the queue fails open), and the receive reports the loss.
+        const int boy = 4 << 20;
+        if (::setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &boy, sizeof boy) != 0) {
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &boy, sizeof boy);
+        }
+        tampon_.resize(TAMPON_BOYU);
+
+        auto duvar = std::make_unique<GuvenlikDuvari>(std::move(aileler));
+        duvar->kur(kuyruk_no_);
+        duvar_ = std::move(duvar);
+    }
+
+    Paket al() override {
+        for (;;) {
+            if (kapali_.load()) firlat(ceviri::D(QStringLiteral("site_engelleyici.kanal_kapali")));
+            if (!bekleyen_.empty()) {
+                Paket p = std::move(bekleyen_.front());
+                bekleyen_.pop_front();
+                return p;
+            }
+            pollfd p[2] = {{fd_, POLLIN, 0}, {uyandirma_, POLLIN, 0}};
+            if (::poll(p, 2, -1) < 0) {
+                if (errno == EINTR) continue;
+                firlat("site_engelleyici.alma_hatasi", sistem_hatasi(errno));
+            }
+            if (p[1].revents != 0) continue;  // closed: the check above reports it
+            if (p[0].revents == 0) continue;
+            const ssize_t n = ::recv(fd_, tampon_.data(), tampon_.size(), MSG_DONTWAIT);
+            if (n < 0) {
+                const int kod = errno;
+                if (kod == EINTR || kod == EAGAIN) continue;
+                if (kod == ENOBUFS) {
+                    // The socket overflowed: the kernel let the packets that
+                    // did not fit pass unjudged. The channel itself is fine.
+                    if (++tasma_ == 1) gunlukcu().uyari(QStringLiteral("Paket kuyruğu taştı; bazı paketler denetlenmeden geçti"));
+                    continue;
+                }
+                firlat("site_engelleyici.alma_hatasi", sistem_hatasi(kod));
+            }
+            ::nfq_handle_packet(nfq_, tampon_.data(), static_cast<int>(n));
+        }
+    }
+
+    void gecir(const Paket& paket) override { karar(paket, NF_ACCEPT); }
+
+    void dusur(const Paket& paket) override { karar(paket, NF_DROP); }
+
+    void enjekte_et(const Paket& yanitlanan, std::span<const std::uint8_t> yeni) override {
+        kapali_mi_denetle();
+        const int surum = yeni.empty() ? 0 : yeni[0] >> 4;
+        ssize_t n = -1;
+        if (surum == 4 && yeni.size() >= 20) {
+            sockaddr_in hedef{};
+            hedef.sin_family = AF_INET;
+            std::memcpy(&hedef.sin_addr, yeni.data() + 16, 4);
+            n = gonder(ham4_, yeni, reinterpret_cast<const sockaddr*>(&hedef), sizeof hedef);
+        } else if (surum == 6 && yeni.size() >= 40 && ham6_ >= 0) {
+            sockaddr_in6 hedef{};
+            hedef.sin6_family = AF_INET6;
+            std::memcpy(&hedef.sin6_addr, yeni.data() + 24, 16);
+            // A link-local address means something only on one interface:
+            // the one the answered packet was leaving by.
+            if (IN6_IS_ADDR_LINKLOCAL(&hedef.sin6_addr)) {
+                const auto yer = arayuzler_.find(yanitlanan.kimlik);
+                if (yer != arayuzler_.end()) hedef.sin6_scope_id = yer->second;
+            }
+            n = gonder(ham6_, yeni, reinterpret_cast<const sockaddr*>(&hedef), sizeof hedef);
+        } else {
+            firlat("site_engelleyici.enjekte_hatasi", sistem_hatasi(EAFNOSUPPORT));
+        }
+        if (n < 0) firlat("site_engelleyici.enjekte_hatasi", sistem_hatasi(errno));
+        if (static_cast<std::size_t>(n) != yeni.size()) firlat("site_engelleyici.enjekte_hatasi", sistem_hatasi(EMSGSIZE));
+    }
+
+    void kapat() noexcept override {
+        std::lock_guard k(kapatma_kilidi_);
+        if (kapandi_) return;
+        kapandi_ = true;
+        if (!duvar_) {
+            kapali_.store(true);
+            uyandir();
+            return;
+        }
+        // Unhooked first, while a waiting receive still gives verdicts: the
+        // packets caught until then are judged instead of lost. Then the
+        // receive wakes, and only then do the chains go.
+        duvar_->kancalari_kaldir();
+        kapali_.store(true);
+        uyandir();
+        duvar_->kaldir();
+    }
+
+private:
+    static int geri_cagri(nfq_q_handle*, nfgenmsg*, nfq_data* veri, void* kanal) {
+        static_cast<LinuxPaketKanali*>(kanal)->paket_geldi(veri);
+        return 0;
+    }
+
+    // Called inside nfq_handle_packet, on the thread that receives (or in
+    // the destructor). Nothing may leave it as an exception: it returns
+    // into C.
+    void paket_geldi(nfq_data* veri) noexcept {
+        const nfqnl_msg_packet_hdr* baslik = ::nfq_get_msg_packet_hdr(veri);
+        if (baslik == nullptr) return;
+        const std::uint32_t kimlik = ntohl(baslik->packet_id);
+        unsigned char* bayt = nullptr;
+        const int uzunluk = ::nfq_get_payload(veri, &bayt);
+        const std::span<const std::uint8_t> paket(bayt, uzunluk > 0 ? static_cast<std::size_t>(uzunluk) : 0);
+        if (kapali_.load() || !elden_gecmeli_mi(paket)) {
+            kendimiz_gecir(kimlik);
+            return;
+        }
+        try {
+            bekleyen_.push_back(Paket{kimlik, std::vector<std::uint8_t>(paket.begin(), paket.end())});
+            arayuzler_[kimlik] = ::nfq_get_outdev(veri);
+        } catch (...) {
+            // Out of memory: the packet passes unjudged.
+            kendimiz_gecir(kimlik);
+        }
+    }
+
+    // A verdict the backend gives on its own. One that fails loses a packet,
+    // not the channel: it is logged (the 1st, 10th, 100th ... time) and
+    // receiving goes on.
+    void kendimiz_gecir(std::uint32_t kimlik) noexcept {
+        if (::nfq_set_verdict(kuyruk_, kimlik, NF_ACCEPT, 0, nullptr) >= 0) return;
+        const int kod = errno;
+        ++karar_hatasi_;
+        long n = karar_hatasi_;
+        while (n >= 10 && n % 10 == 0) n /= 10;
+        if (n == 1) {
+            try {
+                gunlukcu().uyari(QStringLiteral("Paket geçirilemedi (%s. kez): %s"), karar_hatasi_, sistem_hatasi(kod));
+            } catch (...) {
+            }
+        }
+    }
+
+    // Whether the blocker gets to see the packet. An empty TCP segment is no
+    // business of the filter, and a packet the kernel had to cut (longer than
+    // a netlink message holds) would reach the blocker incomplete: both pass
+    // here unjudged.
+    static bool elden_gecmeli_mi(std::span<const std::uint8_t> paket) {
+        if (paket.empty()) return false;
+        std::size_t beyan = 0;
+        if (paket[0] >> 4 == 4 && paket.size() >= 4) {
+            beyan = static_cast<std::size_t>(paket[2]) << 8 | paket[3];
+        } else if (paket[0] >> 4 == 6 && paket.size() >= 6) {
+            beyan = 40 + (static_cast<std::size_t>(paket[4]) << 8 | paket[5]);
+        }
+        if (beyan > paket.size()) return false;
+        const auto b = site_engelleyici::basligi_oku(paket);
+        return !(b && b->tcp && b->yuk_uzunlugu == 0);
+    }
+
+    void karar(const Paket& paket, int hukum) {
+        kapali_mi_denetle();
+        arayuzler_.erase(paket.kimlik);
+        if (::nfq_set_verdict(kuyruk_, static_cast<std::uint32_t>(paket.kimlik), static_cast<std::uint32_t>(hukum), 0,
+                              nullptr) < 0) {
+            firlat("site_engelleyici.gonderme_hatasi", sistem_hatasi(errno));
+        }
+    }
+
+    void kapali_mi_denetle() const {
+        if (kapali_.load()) firlat(ceviri::D(QStringLiteral("site_engelleyici.kanal_kapali")));
+    }
+
+    void uyandir() noexcept {
+        if (uyandirma_ < 0) return;
+        const std::uint64_t bir = 1;
+        while (::write(uyandirma_, &bir, sizeof bir) < 0 && errno == EINTR) {
+        }
+    }
+
+    // What is still waiting in the socket, let through.
+    void bosalt() noexcept {
+        if (fd_ < 0) return;
+        for (int i = 0; i < 4096; ++i) {
+            const ssize_t n = ::recv(fd_, tampon_.data(), tampon_.size(), MSG_DONTWAIT);
+            if (n < 0 && (errno == EINTR || errno == ENOBUFS)) continue;
+            if (n <= 0) break;
+            ::nfq_handle_packet(nfq_, tampon_.data(), static_cast<int>(n));
+        }
+        for (const Paket& p : bekleyen_) {
+            ::nfq_set_verdict(kuyruk_, static_cast<std::uint32_t>(p.kimlik), NF_ACCEPT, 0, nullptr);
+        }
+        bekleyen_.clear();
+    }
+
+    static ssize_t gonder(int fd, std::span<const std::uint8_t> veri, const sockaddr* hedef, socklen_t boy) {
+        for (;;) {
+            const ssize_t n = ::sendto(fd, veri.data(), veri.size(), 0, hedef, boy);
+            if (n >= 0 || errno != EINTR) return n;
+        }
+    }
+
+    // A raw socket that sends whole IP packets, marked as ours; -1 when the
+    // kernel has no such family.
+    static int ham_soket(int aile) {
+        const int fd = ::socket(aile, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_RAW);
+        if (fd < 0) {
+            if (aile == AF_INET6 && errno == EAFNOSUPPORT) return -1;
+            firlat("site_engelleyici.kuyruk_hatasi", sistem_hatasi(errno));
+        }
+        const int bir = 1;
+        const std::uint32_t isaret = ISARET;
+        // IPPROTO_RAW already means "the header is ours" for IPv4; IPv6 is
+        // told so explicitly.
+        if ((aile == AF_INET6 && ::setsockopt(fd, IPPROTO_IPV6, IPV6_HDRINCL, &bir, sizeof bir) != 0) ||
+            ::setsockopt(fd, SOL_SOCKET, SO_MARK, &isaret, sizeof isaret) != 0) {
+            const int kod = errno;
+            ::close(fd);
+            firlat("site_engelleyici.kuyruk_hatasi", sistem_hatasi(kod));
+        }
+        return fd;
+    }
+
+    nfq_handle* nfq_ = nullptr;
+    nfq_q_handle* kuyruk_ = nullptr;
+    unsigned kuyruk_no_ = 0;
+    int fd_ = -1;
+    int uyandirma_ = -1;
+    int ham4_ = -1;
+    int ham6_ = -1;
+    std::unique_ptr<GuvenlikDuvari> duvar_;
+
+    // The receiving thread's own state.
+    std::vector<char> tampon_;
+    std::deque<Paket> bekleyen_;
+    // Outgoing interface of each packet still without its verdict.
+    std::unordered_map<std::uint64_t, std::uint32_t> arayuzler_;
+    long karar_hatasi_ = 0;
+    long tasma_ = 0;
+
+    std::atomic<bool> kapali_{false};
+    std::mutex kapatma_kilidi_;
+    bool kapandi_ = false;  // under kapatma_kilidi_
+};
+
+}  // namespace
+
+std::unique_ptr<PaketKanali> paket_kanali_ac(const QString& filtre) {
+    if (filtre != QLatin1StringView(BILINEN_FILTRE)) {
+        firlat(ceviri::D(QStringLiteral("site_engelleyici.filtre_desteklenmiyor")));
+    }
+    auto kanal = std::make_unique<LinuxPaketKanali>();
+    kanal->ac();
+    return kanal;
+}
+
+}  // namespace vesk::platform
+
+#else  // built without libnetfilter_queue
+
+namespace vesk::platform {
+
+// Without the queue library there is no way to divert packets: opening says
+// so, and site blocking reports that it cannot start instead of pretending.
 std::unique_ptr<PaketKanali> paket_kanali_ac(const QString& /*filtre*/) {
     throw PaketKanaliHatasi(ceviri::D(QStringLiteral("site_engelleyici.kanal_yok")).toStdString());
 }
 
 }  // namespace vesk::platform
+
+#endif

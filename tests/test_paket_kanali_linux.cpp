@@ -1,0 +1,929 @@
+// The Linux packet channel and the site blocker on it, for real: firewall
+// rules, the netfilter queue and injected packets, against servers on the
+// loopback interface.
+//
+// Every test that touches the firewall runs again in a child process inside
+// a network namespace of its own: the parent forks, the child enters a new
+// network namespace and executes this binary once more with only that test
+// selected, and the parent reports what the child's run gave. So no test ever
+// touches this machine's own firewall, and tests that ctest runs side by side
+// never see each other's rules. Where that cannot be done (not root, no
+// namespaces, no iptables, built without the queue library) the test reports
+// itself as skipped, with the reason.
+#include "vesk/platform/paket_kanali.h"
+
+#include "destek/test_destek.h"
+#include "vesk/ceviri.h"
+#include "vesk/paket.h"
+#include "vesk/platform/surecler.h"
+#include "vesk/site_engelleyici.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <optional>
+#include <poll.h>
+#include <sched.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using vesk::platform::Paket;
+using vesk::platform::PaketKanali;
+using vesk::platform::PaketKanaliHatasi;
+using vesk::site_engelleyici::SiteEngelleyici;
+using Bayt = std::vector<std::uint8_t>;
+using Saat = std::chrono::steady_clock;
+
+namespace se = vesk::site_engelleyici;
+
+constexpr char ZINCIR[] = "VARNOQUILL";
+const QString IPTABLES = QStringLiteral("/usr/sbin/iptables");
+const QString IP6TABLES = QStringLiteral("/usr/sbin/ip6tables");
+const QString IPTABLES_SAVE = QStringLiteral("/usr/sbin/iptables-save");
+const QString IP6TABLES_SAVE = QStringLiteral("/usr/sbin/ip6tables-save");
+
+// --- Running in a network namespace of its own ----------------------------------------
+
+// Set only in the child: the network namespace of the parent, which the
+// child must not be in.
+constexpr char DIS_AG_ALANI[] = "VESK_TEST_DIS_AG_ALANI";
+// Set only in the child: where it writes why it skipped.
+constexpr char ATLAMA_DOSYASI[] = "VESK_TEST_ATLAMA_DOSYASI";
+
+bool iceride_mi() { return std::getenv(DIS_AG_ALANI) != nullptr; }
+
+// The identity of this process's network namespace.
+std::string ag_alani() {
+    struct stat s {};
+    if (::stat("/proc/self/ns/net", &s) != 0) return {};
+    return std::to_string(s.st_dev) + ":" + std::to_string(s.st_ino);
+}
+
+std::string calisan_dosya() {
+    char yol[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", yol, sizeof yol - 1);
+    if (n <= 0) return {};
+    return std::string(yol, static_cast<std::size_t>(n));
+}
+
+std::string dosyanin_icerigi(const std::string& yol) {
+    const QByteArray b = vesk::test::dosya_oku(QString::fromStdString(yol));
+    return b.toStdString();
+}
+
+// Runs the current test in a child process in a new network namespace and
+// reports its result as this test's result.
+void ag_alaninda_calistir() {
+#ifndef VESK_NFQUEUE
+    GTEST_SKIP() << "built without libnetfilter_queue: there is no packet channel to test";
+#endif
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: the firewall and the packet queue need administrator rights";
+    for (const QString& arac : {IPTABLES, IP6TABLES, IPTABLES_SAVE, IP6TABLES_SAVE}) {
+        if (!QFileInfo(arac).isExecutable()) GTEST_SKIP() << arac.toStdString() << " is missing (package iptables)";
+    }
+    const std::string dosya = calisan_dosya();
+    ASSERT_FALSE(dosya.empty());
+    const std::string dis = ag_alani();
+    ASSERT_FALSE(dis.empty());
+
+    const auto* bilgi = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string suzgec = std::string("--gtest_filter=") + bilgi->test_suite_name() + "." + bilgi->name();
+    std::string atlama = (QDir::tempPath() + QStringLiteral("/varnoquill-ag-XXXXXX")).toStdString();
+    const int atlama_fd = ::mkstemp(atlama.data());
+    ASSERT_GE(atlama_fd, 0);
+    ::close(atlama_fd);
+
+    // Everything the child needs is made before the fork: between fork and
+    // exec it only makes system calls.
+    std::vector<std::string> ortam_metni;
+    for (char** e = environ; *e != nullptr; ++e) ortam_metni.emplace_back(*e);
+    ortam_metni.push_back(std::string(DIS_AG_ALANI) + "=" + dis);
+    ortam_metni.push_back(std::string(ATLAMA_DOSYASI) + "=" + atlama);
+    std::vector<char*> ortam;
+    for (auto& e : ortam_metni) ortam.push_back(e.data());
+    ortam.push_back(nullptr);
+    std::vector<std::string> arguman_metni = {dosya, suzgec};
+    std::vector<char*> arguman;
+    for (auto& a : arguman_metni) arguman.push_back(a.data());
+    arguman.push_back(nullptr);
+
+    int boru[2];
+    ASSERT_EQ(::pipe2(boru, O_CLOEXEC), 0);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0) << std::strerror(errno);
+    if (pid == 0) {
+        ::close(boru[0]);
+        int kod[2] = {0, 0};
+        if (::unshare(CLONE_NEWNET) != 0) {
+            kod[0] = 1;
+        } else {
+            ::execve(arguman[0], arguman.data(), ortam.data());
+            kod[0] = 2;
+        }
+        kod[1] = errno;
+        if (::write(boru[1], kod, sizeof kod) < 0) {
+        }
+        ::_exit(127);
+    }
+    ::close(boru[1]);
+    int kod[2] = {0, 0};
+    const ssize_t okunan = ::read(boru[0], kod, sizeof kod);
+    ::close(boru[0]);
+
+    // The child ends by itself well within ctest's limit; one that hangs is
+    // ended here rather than left behind.
+    int durum = 0;
+    const auto son = Saat::now() + 100s;
+    pid_t biten = 0;
+    while ((biten = ::waitpid(pid, &durum, WNOHANG)) == 0 && Saat::now() < son) std::this_thread::sleep_for(20ms);
+    if (biten == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &durum, 0);
+    }
+    const std::string neden = dosyanin_icerigi(atlama);
+    ::unlink(atlama.c_str());
+
+    if (okunan == static_cast<ssize_t>(sizeof kod) && kod[0] == 1) {
+        GTEST_SKIP() << "no network namespace of its own: unshare(CLONE_NEWNET) failed: " << std::strerror(kod[1]);
+    }
+    ASSERT_NE(okunan, static_cast<ssize_t>(sizeof kod)) << "could not run " << dosya << ": " << std::strerror(kod[1]);
+    ASSERT_NE(biten, 0) << "the run in its own network namespace did not end within 100 s";
+    ASSERT_TRUE(WIFEXITED(durum) && WEXITSTATUS(durum) == 0)
+        << "the run in its own network namespace failed (see its output above); wait status " << durum;
+    if (!neden.empty()) GTEST_SKIP() << neden;
+}
+
+// Skips the test inside the child, and lets the parent know why.
+#define ICERIDE_ATLA(neden)                                                                       \
+    do {                                                                                          \
+        const std::string neden_ = (neden);                                                       \
+        if (const char* yol_ = std::getenv(ATLAMA_DOSYASI)) {                                     \
+            vesk::test::dosya_yaz(QString::fromLocal8Bit(yol_), QByteArray::fromStdString(neden_)); \
+        }                                                                                         \
+        GTEST_SKIP() << neden_;                                                                   \
+    } while (false)
+
+// Runs the rest of the test in a child in a network namespace of its own.
+#define AG_ALANINDA()             \
+    if (!iceride_mi()) {          \
+        ag_alaninda_calistir();   \
+        return;                   \
+    }
+
+// --- Sockets ----------------------------------------------------------------------------
+
+struct Fd {
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    Fd(Fd&& o) noexcept : fd(std::exchange(o.fd, -1)) {}
+    Fd& operator=(Fd&& o) noexcept {
+        if (this != &o) {
+            if (fd >= 0) ::close(fd);
+            fd = std::exchange(o.fd, -1);
+        }
+        return *this;
+    }
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+struct Adres {
+    sockaddr_storage ss{};
+    socklen_t boy = 0;
+    const sockaddr* sa() const { return reinterpret_cast<const sockaddr*>(&ss); }
+};
+
+Adres geri_donus(bool v6, std::uint16_t port) {
+    Adres a;
+    if (v6) {
+        auto* s = reinterpret_cast<sockaddr_in6*>(&a.ss);
+        s->sin6_family = AF_INET6;
+        s->sin6_addr = in6addr_loopback;
+        s->sin6_port = htons(port);
+        a.boy = sizeof(sockaddr_in6);
+    } else {
+        auto* s = reinterpret_cast<sockaddr_in*>(&a.ss);
+        s->sin_family = AF_INET;
+        s->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        s->sin_port = htons(port);
+        a.boy = sizeof(sockaddr_in);
+    }
+    return a;
+}
+
+Fd soket(bool v6, int tur) {
+    Fd f(::socket(v6 ? AF_INET6 : AF_INET, tur | SOCK_CLOEXEC, 0));
+    EXPECT_GE(f.fd, 0) << std::strerror(errno);
+    const int bir = 1;
+    if (v6) ::setsockopt(f.fd, IPPROTO_IPV6, IPV6_V6ONLY, &bir, sizeof bir);
+    ::setsockopt(f.fd, SOL_SOCKET, SO_REUSEADDR, &bir, sizeof bir);
+    return f;
+}
+
+Fd bagli(bool v6, int tur, std::uint16_t port) {
+    Fd f = soket(v6, tur);
+    const Adres a = geri_donus(v6, port);
+    EXPECT_EQ(::bind(f.fd, a.sa(), a.boy), 0) << "bind port " << port << ": " << std::strerror(errno);
+    if (tur == SOCK_STREAM) {
+        EXPECT_EQ(::listen(f.fd, 16), 0);
+    }
+    return f;
+}
+
+// Waits until fd has something to read (or an error); false after sure.
+bool okunur_mu(int fd, std::chrono::milliseconds sure) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, static_cast<int>(sure.count())) > 0;
+}
+
+Fd baglan(bool v6, std::uint16_t port) {
+    Fd f = soket(v6, SOCK_STREAM);
+    const timeval tv{2, 0};
+    ::setsockopt(f.fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    const int bir = 1;
+    ::setsockopt(f.fd, IPPROTO_TCP, TCP_NODELAY, &bir, sizeof bir);
+    const Adres a = geri_donus(v6, port);
+    EXPECT_EQ(::connect(f.fd, a.sa(), a.boy), 0) << std::strerror(errno);
+    return f;
+}
+
+Fd kabul_et(const Fd& dinleyici) {
+    if (!okunur_mu(dinleyici.fd, 2s)) {
+        ADD_FAILURE() << "no connection arrived";
+        return Fd();
+    }
+    return Fd(::accept4(dinleyici.fd, nullptr, nullptr, SOCK_CLOEXEC));
+}
+
+void yaz(const Fd& f, const Bayt& b) {
+    ASSERT_EQ(::send(f.fd, b.data(), b.size(), MSG_NOSIGNAL), static_cast<ssize_t>(b.size())) << std::strerror(errno);
+}
+
+// Everything that arrives on a stream within sure, or until it has en_az
+// bytes and then nothing more for sessizlik.
+Bayt oku(const Fd& f, std::size_t en_az, std::chrono::milliseconds sure, std::chrono::milliseconds sessizlik = 300ms) {
+    Bayt alinan;
+    const auto son = Saat::now() + sure;
+    for (;;) {
+        const auto simdi = Saat::now();
+        if (alinan.size() < en_az && simdi >= son) break;
+        const auto kalan = alinan.size() < en_az ? std::chrono::duration_cast<std::chrono::milliseconds>(son - simdi)
+                                                 : sessizlik;
+        if (!okunur_mu(f.fd, kalan)) break;
+        std::uint8_t tampon[4096];
+        const ssize_t n = ::recv(f.fd, tampon, sizeof tampon, MSG_DONTWAIT);
+        if (n <= 0) break;
+        alinan.insert(alinan.end(), tampon, tampon + n);
+    }
+    return alinan;
+}
+
+// The datagrams that arrive on a socket: the first within ilk, each later
+// one within sonra of the one before.
+std::vector<Bayt> datagramlar(const Fd& f, std::chrono::milliseconds ilk, std::chrono::milliseconds sonra = 200ms) {
+    std::vector<Bayt> sonuc;
+    while (okunur_mu(f.fd, sonuc.empty() ? ilk : sonra)) {
+        Bayt b(70000);
+        const ssize_t n = ::recv(f.fd, b.data(), b.size(), MSG_DONTWAIT);
+        if (n < 0) break;
+        b.resize(static_cast<std::size_t>(n));
+        sonuc.push_back(std::move(b));
+    }
+    return sonuc;
+}
+
+void gonder_udp(bool v6, std::uint16_t port, const Bayt& b) {
+    Fd f = soket(v6, SOCK_DGRAM);
+    const Adres a = geri_donus(v6, port);
+    ASSERT_EQ(::sendto(f.fd, b.data(), b.size(), 0, a.sa(), a.boy), static_cast<ssize_t>(b.size()))
+        << std::strerror(errno);
+}
+
+// Brings the namespace's loopback interface up: a new namespace starts with
+// it down.
+void loopback_ac() {
+    Fd f(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    ifreq ifr{};
+    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
+    ASSERT_EQ(::ioctl(f.fd, SIOCGIFFLAGS, &ifr), 0) << std::strerror(errno);
+    ifr.ifr_flags = static_cast<short>(ifr.ifr_flags | IFF_UP);
+    ASSERT_EQ(::ioctl(f.fd, SIOCSIFFLAGS, &ifr), 0) << std::strerror(errno);
+}
+
+bool ipv6_var_mi() {
+    Fd f(::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (f.fd < 0) return false;
+    const Adres a = geri_donus(true, 0);
+    return ::bind(f.fd, a.sa(), a.boy) == 0;
+}
+
+// --- Packets ----------------------------------------------------------------------------
+
+void ekle16(Bayt& b, std::uint32_t d) {
+    b.push_back(static_cast<std::uint8_t>(d >> 8));
+    b.push_back(static_cast<std::uint8_t>(d));
+}
+
+// A TLS record holding a ClientHello with this server name, padded to the
+// size of a browser's.
+Bayt istemci_merhabasi(const std::string& sni) {
+    Bayt govde = {3, 3};
+    govde.insert(govde.end(), 32, 0x11);
+    govde.push_back(32);
+    govde.insert(govde.end(), 32, 0x22);
+    ekle16(govde, 4);
+    ekle16(govde, 0x1301);
+    ekle16(govde, 0x1302);
+    govde.push_back(1);
+    govde.push_back(0);
+    Bayt uzantilar = {0, 10, 0, 4, 0, 2, 0, 0x1d};
+    const auto n = static_cast<std::uint32_t>(sni.size());
+    ekle16(uzantilar, 0);
+    ekle16(uzantilar, n + 5);
+    ekle16(uzantilar, n + 3);
+    uzantilar.push_back(0);
+    ekle16(uzantilar, n);
+    uzantilar.insert(uzantilar.end(), sni.begin(), sni.end());
+    ekle16(uzantilar, 21);
+    ekle16(uzantilar, 300);
+    uzantilar.insert(uzantilar.end(), 300, 0);
+    ekle16(govde, static_cast<std::uint32_t>(uzantilar.size()));
+    govde.insert(govde.end(), uzantilar.begin(), uzantilar.end());
+    Bayt el = {1, 0};
+    ekle16(el, static_cast<std::uint32_t>(govde.size()));
+    el.insert(el.end(), govde.begin(), govde.end());
+    Bayt kayit = {22, 3, 1};
+    ekle16(kayit, static_cast<std::uint32_t>(el.size()));
+    kayit.insert(kayit.end(), el.begin(), el.end());
+    return kayit;
+}
+
+Bayt dns_sorgusu(std::uint16_t tip) {
+    Bayt b = {0x12, 0x34, 0x01, 0x00, 0, 1, 0, 0, 0, 0, 0, 0};
+    for (const std::string etiket : {"www", "engelli", "example"}) {
+        b.push_back(static_cast<std::uint8_t>(etiket.size()));
+        b.insert(b.end(), etiket.begin(), etiket.end());
+    }
+    b.push_back(0);
+    ekle16(b, tip);
+    ekle16(b, 1);
+    return b;
+}
+
+// A whole UDP packet from kaynak to the loopback address, with checksums.
+Bayt udp_paketi(bool v6, const std::array<std::uint8_t, 16>& kaynak, std::uint16_t hedef_port, const Bayt& yuk) {
+    Bayt udp;
+    ekle16(udp, 5300);
+    ekle16(udp, hedef_port);
+    ekle16(udp, static_cast<std::uint32_t>(8 + yuk.size()));
+    ekle16(udp, 0);
+    udp.insert(udp.end(), yuk.begin(), yuk.end());
+    Bayt p;
+    if (v6) {
+        p = {0x60, 0, 0, 0};
+        ekle16(p, static_cast<std::uint32_t>(udp.size()));
+        p.push_back(se::PROTOKOL_UDP);
+        p.push_back(64);
+        p.insert(p.end(), kaynak.begin(), kaynak.end());
+        const auto hedef = in6addr_loopback;
+        p.insert(p.end(), hedef.s6_addr, hedef.s6_addr + 16);
+    } else {
+        p = {0x45, 0};
+        ekle16(p, static_cast<std::uint32_t>(20 + udp.size()));
+        ekle16(p, 0x4242);
+        ekle16(p, 0);
+        p.push_back(64);
+        p.push_back(se::PROTOKOL_UDP);
+        ekle16(p, 0);
+        p.insert(p.end(), kaynak.begin(), kaynak.begin() + 4);
+        p.insert(p.end(), {127, 0, 0, 1});
+    }
+    p.insert(p.end(), udp.begin(), udp.end());
+    EXPECT_TRUE(se::saglama_toplamlarini_hesapla(p));
+    return p;
+}
+
+// --- The firewall of the namespace --------------------------------------------------------
+
+QString arac_ciktisi(const QString& arac) {
+    const auto s = vesk::platform::surec_hizmeti().arac_calistir({QFileInfo(arac).fileName()}, 10, arac);
+    EXPECT_EQ(s.cikis_kodu, 0) << s.hata.toStdString();
+    return s.cikti;
+}
+
+// Every rule of both families, as iptables-save and ip6tables-save show them.
+QString kurallar() { return arac_ciktisi(IPTABLES_SAVE) + arac_ciktisi(IP6TABLES_SAVE); }
+
+void kural(const QString& arac, const QStringList& argumanlar) {
+    const auto s = vesk::platform::surec_hizmeti().arac_calistir(QStringList{QFileInfo(arac).fileName()} + argumanlar,
+                                                                 10, arac);
+    ASSERT_EQ(s.cikis_kodu, 0) << argumanlar.join(' ').toStdString() << ": " << s.hata.toStdString();
+}
+
+int say(const QString& metin, const QString& aranan) { return static_cast<int>(metin.count(aranan)); }
+
+const QString KANCA = QStringLiteral("-A OUTPUT -j VARNOQUILL");
+
+bool bekle(const std::function<bool()>& kosul, std::chrono::milliseconds sure) {
+    const auto son = Saat::now() + sure;
+    while (!kosul()) {
+        if (Saat::now() >= son) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// --- Fixture ----------------------------------------------------------------------------
+
+class PaketKanaliAgAlani : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!iceride_mi()) return;
+        // Never the machine's own firewall.
+        ASSERT_NE(ag_alani(), std::getenv(DIS_AG_ALANI)) << "not in a network namespace of its own";
+        ASSERT_NO_FATAL_FAILURE(loopback_ac());
+        v6_ = ipv6_var_mi();
+    }
+
+    // The families to try: IPv6 only where the namespace has it.
+    std::vector<bool> aileler() const { return v6_ ? std::vector<bool>{false, true} : std::vector<bool>{false}; }
+
+    // Starts the blocker and waits until its rules are in place in both
+    // families; by then every packet of the filter waits for the blocker.
+    // The hooks come last, after a crashed run's have gone: one hook in
+    // each family is the finished state.
+    void baslat(SiteEngelleyici& e, const QStringList& siteler) {
+        e.baslat(siteler);
+        const bool kuruldu = bekle(
+            [&] {
+                if (!e.hata().isEmpty()) return true;
+                return say(arac_ciktisi(IPTABLES_SAVE), KANCA) == 1 &&
+                       (!v6_ || say(arac_ciktisi(IP6TABLES_SAVE), KANCA) == 1);
+            },
+            10s);
+        ASSERT_TRUE(e.hata().isEmpty()) << e.hata().toStdString();
+        ASSERT_TRUE(kuruldu) << "the rules did not appear:\n" << kurallar().toStdString();
+        ASSERT_TRUE(e.calisiyor_mu());
+    }
+
+    static void kural_kalmadi() {
+        const QString k = kurallar();
+        EXPECT_EQ(say(k, QLatin1StringView(ZINCIR)), 0) << k.toStdString();
+        EXPECT_EQ(say(k, QStringLiteral("NFQUEUE")), 0) << k.toStdString();
+    }
+
+    bool v6_ = false;
+};
+
+// A thread that takes every packet the channel hands out, records it and
+// lets it pass, until the channel fails.
+class Alici {
+public:
+    explicit Alici(PaketKanali& kanal) : kanal_(kanal), is_([this] { calis(); }) {}
+    ~Alici() {
+        if (is_.joinable()) is_.join();
+    }
+    std::vector<Bayt> paketler() const {
+        std::lock_guard k(m_);
+        return paketler_;
+    }
+    // Waits for the receive to fail; when it did, after how long since
+    // kapat_baslangici.
+    std::optional<std::chrono::milliseconds> bitmesini_bekle() {
+        is_.join();
+        if (!bitis_) return std::nullopt;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(*bitis_ - kapat_baslangici);
+    }
+    std::string hata() const { return hata_; }
+    Saat::time_point kapat_baslangici;
+
+private:
+    void calis() {
+        try {
+            for (;;) {
+                const Paket p = kanal_.al();
+                {
+                    std::lock_guard k(m_);
+                    paketler_.push_back(p.veri);
+                }
+                kanal_.gecir(p);
+            }
+        } catch (const PaketKanaliHatasi& e) {
+            bitis_ = Saat::now();
+            hata_ = e.what();
+        }
+    }
+
+    PaketKanali& kanal_;
+    mutable std::mutex m_;
+    std::vector<Bayt> paketler_;
+    std::optional<Saat::time_point> bitis_;
+    std::string hata_;
+    std::thread is_;
+};
+
+// --- The site blocker on the real channel ---------------------------------------------------
+
+TEST_F(PaketKanaliAgAlani, BlockedHelloIsResetAndNeverReachesTheServerAllowedOneDoes) {
+    AG_ALANINDA();
+    std::vector<Fd> dinleyiciler;
+    for (const bool v6 : aileler()) dinleyiciler.push_back(bagli(v6, SOCK_STREAM, 443));
+
+    SiteEngelleyici e;
+    ASSERT_NO_FATAL_FAILURE(baslat(e, {"engelli.example"}));
+
+    const Bayt engelli = istemci_merhabasi("www.engelli.example");
+    const Bayt izinli = istemci_merhabasi("izinli.example");
+    int engellenen = 0;
+    for (const bool v6 : aileler()) {
+        const Fd& dinleyici = dinleyiciler[v6 ? 1 : 0];
+        for (const std::size_t kesim : {std::size_t{0}, std::size_t{100}}) {
+            SCOPED_TRACE(std::string(v6 ? "IPv6" : "IPv4") + (kesim ? ", two writes" : ", one write"));
+            Fd istemci = baglan(v6, 443);
+            Fd sunucu = kabul_et(dinleyici);
+            ASSERT_GE(sunucu.fd, 0);
+            const auto bas = Saat::now();
+            if (kesim == 0) {
+                yaz(istemci, engelli);
+            } else {
+                // Two segments, the server name in the second, as browsers send it.
+                yaz(istemci, Bayt(engelli.begin(), engelli.begin() + static_cast<long>(kesim)));
+                std::this_thread::sleep_for(20ms);
+                yaz(istemci, Bayt(engelli.begin() + static_cast<long>(kesim), engelli.end()));
+            }
+            // The reset arrives at once, in the server's name.
+            ASSERT_TRUE(okunur_mu(istemci.fd, 1000ms)) << "no reset within a second";
+            std::uint8_t b;
+            EXPECT_EQ(::recv(istemci.fd, &b, 1, MSG_DONTWAIT), -1);
+            EXPECT_EQ(errno, ECONNRESET) << std::strerror(errno);
+            EXPECT_LT(Saat::now() - bas, 1s);
+            ++engellenen;
+            // The server got the first part at most, never the whole hello.
+            const Bayt gelen = oku(sunucu, kesim, 1s);
+            EXPECT_EQ(gelen, Bayt(engelli.begin(), engelli.begin() + static_cast<long>(kesim)));
+        }
+        {
+            SCOPED_TRACE(std::string(v6 ? "IPv6" : "IPv4") + ", allowed name");
+            Fd istemci = baglan(v6, 443);
+            Fd sunucu = kabul_et(dinleyici);
+            ASSERT_GE(sunucu.fd, 0);
+            yaz(istemci, izinli);
+            EXPECT_EQ(oku(sunucu, izinli.size(), 1s), izinli);
+            // The connection goes on both ways.
+            yaz(sunucu, {'t', 'a', 'm', 'a', 'm'});
+            EXPECT_EQ(oku(istemci, 5, 1s), (Bayt{'t', 'a', 'm', 'a', 'm'}));
+            const Bayt veri = {23, 3, 3, 0, 3, 1, 2, 3};
+            yaz(istemci, veri);
+            EXPECT_EQ(oku(sunucu, veri.size(), 1s), veri);
+        }
+    }
+    EXPECT_EQ(e.deneme(), 1);  // one attempt: the blocks came within seconds
+    EXPECT_EQ(e.sayimlar(), (se::Sayimlar{{QStringLiteral("engelli.example"), 1}}));
+    EXPECT_EQ(engellenen, 2 * static_cast<int>(aileler().size()));
+
+    e.durdur();
+    EXPECT_FALSE(e.calisiyor_mu());
+    EXPECT_TRUE(e.hata().isEmpty()) << e.hata().toStdString();
+    kural_kalmadi();
+}
+
+TEST_F(PaketKanaliAgAlani, HttpsRecordQueriesAndQuicAreDroppedOtherQueriesPass) {
+    AG_ALANINDA();
+    SiteEngelleyici e;
+    ASSERT_NO_FATAL_FAILURE(baslat(e, {"engelli.example"}));
+    for (const bool v6 : aileler()) {
+        SCOPED_TRACE(v6 ? "IPv6" : "IPv4");
+        Fd dns = bagli(v6, SOCK_DGRAM, 53);
+        Fd quic = bagli(v6, SOCK_DGRAM, 443);
+        gonder_udp(v6, 53, dns_sorgusu(se::DNS_HTTPS));
+        gonder_udp(v6, 443, {0xC0, 0, 0, 0, 1, 8, 1, 2, 3, 4, 5, 6, 7, 8});
+        gonder_udp(v6, 53, dns_sorgusu(1));
+        // The channel keeps the order: once the last datagram is through,
+        // the two before it have been judged.
+        EXPECT_EQ(datagramlar(dns, 1s), std::vector<Bayt>{dns_sorgusu(1)});
+        EXPECT_TRUE(datagramlar(quic, 100ms).empty());
+    }
+    e.durdur();
+    EXPECT_TRUE(e.hata().isEmpty()) << e.hata().toStdString();
+    kural_kalmadi();
+
+    // Afterwards nothing is held back any more.
+    for (const bool v6 : aileler()) {
+        Fd dns = bagli(v6, SOCK_DGRAM, 53);
+        gonder_udp(v6, 53, dns_sorgusu(se::DNS_HTTPS));
+        EXPECT_EQ(datagramlar(dns, 1s), std::vector<Bayt>{dns_sorgusu(se::DNS_HTTPS)});
+    }
+}
+
+TEST_F(PaketKanaliAgAlani, AfterACrashTrafficFlowsAndTheNextStartClearsWhatWasLeft) {
+    AG_ALANINDA();
+    // A run that dies without closing: a child opens the channel and is
+    // killed.
+    int boru[2];
+    ASSERT_EQ(::pipe2(boru, O_CLOEXEC), 0);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(boru[0]);
+        char sonuc = 'H';
+        try {
+            static auto kanal = vesk::platform::paket_kanali_ac(QString::fromLatin1(se::FILTRE));
+            sonuc = 'A';
+        } catch (...) {
+        }
+        if (::write(boru[1], &sonuc, 1) < 0) {
+        }
+        for (;;) ::pause();
+    }
+    ::close(boru[1]);
+    char sonuc = 0;
+    const bool okundu = okunur_mu(boru[0], 10s) && ::read(boru[0], &sonuc, 1) == 1;
+    ::close(boru[0]);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(okundu && sonuc == 'A') << "the child could not open the channel";
+
+    // Its rules are still there, but with nobody at the queue every packet
+    // passes.
+    ASSERT_EQ(say(kurallar(), KANCA), v6_ ? 2 : 1) << kurallar().toStdString();
+    for (const bool v6 : aileler()) {
+        SCOPED_TRACE(v6 ? "IPv6" : "IPv4");
+        Fd dns = bagli(v6, SOCK_DGRAM, 53);
+        gonder_udp(v6, 53, dns_sorgusu(se::DNS_HTTPS));
+        EXPECT_EQ(datagramlar(dns, 1s), std::vector<Bayt>{dns_sorgusu(se::DNS_HTTPS)});
+        Fd dinleyici = bagli(v6, SOCK_STREAM, 443);
+        Fd istemci = baglan(v6, 443);
+        Fd sunucu = kabul_et(dinleyici);
+        const Bayt merhaba = istemci_merhabasi("www.engelli.example");
+        yaz(istemci, merhaba);
+        EXPECT_EQ(oku(sunucu, merhaba.size(), 1s), merhaba);
+    }
+    // More left-overs of the kind a crash can leave: a second hook.
+    for (const QString& arac : aileler().size() == 2 ? QStringList{IPTABLES, IP6TABLES} : QStringList{IPTABLES}) {
+        kural(arac, {"-t", "mangle", "-A", "OUTPUT", "-j", ZINCIR});
+    }
+
+    SiteEngelleyici e;
+    ASSERT_NO_FATAL_FAILURE(baslat(e, {"engelli.example"}));
+    const QString k = kurallar();
+    EXPECT_EQ(say(k, KANCA), v6_ ? 2 : 1) << k.toStdString();
+    // One run's rules only: three queue rules per family.
+    EXPECT_EQ(say(k, QStringLiteral("NFQUEUE")), 3 * static_cast<int>(aileler().size()))
+        << "the rules of the crashed run are still there:\n"
+        << k.toStdString();
+    for (const bool v6 : aileler()) {
+        Fd dns = bagli(v6, SOCK_DGRAM, 53);
+        gonder_udp(v6, 53, dns_sorgusu(se::DNS_HTTPS));
+        gonder_udp(v6, 53, dns_sorgusu(28));
+        EXPECT_EQ(datagramlar(dns, 1s), std::vector<Bayt>{dns_sorgusu(28)});
+    }
+    e.durdur();
+    kural_kalmadi();
+}
+
+TEST_F(PaketKanaliAgAlani, AStartThatFailsHalfWayLeavesNoRuleOfItsOwn) {
+    AG_ALANINDA();
+    if (!v6_) ICERIDE_ATLA("the namespace has no IPv6, whose rules this test makes fail");
+    // A chain of that name that another rule refers to cannot be removed, so
+    // the second family's chain cannot be made after the first one's was.
+    kural(IP6TABLES, {"-t", "mangle", "-N", ZINCIR});
+    kural(IP6TABLES, {"-t", "mangle", "-A", "INPUT", "-j", ZINCIR});
+
+    SiteEngelleyici e;
+    e.baslat({"engelli.example"});
+    ASSERT_TRUE(bekle([&] { return !e.calisiyor_mu(); }, 10s));
+    const QString onek = vesk::ceviri::D(QStringLiteral("site_engelleyici.kural_hatasi"), {{QStringLiteral("hata"), QString()}});
+    EXPECT_TRUE(e.hata().startsWith(onek) && e.hata().size() > onek.size()) << e.hata().toStdString();
+
+    const QString v4 = arac_ciktisi(IPTABLES_SAVE);
+    EXPECT_EQ(say(v4, QLatin1StringView(ZINCIR)), 0) << v4.toStdString();
+    EXPECT_EQ(say(v4, QStringLiteral("NFQUEUE")), 0) << v4.toStdString();
+    const QString v6 = arac_ciktisi(IP6TABLES_SAVE);
+    EXPECT_EQ(say(v6, QStringLiteral("-A INPUT -j VARNOQUILL")), 1) << v6.toStdString();
+    EXPECT_EQ(say(v6, QStringLiteral("-A OUTPUT")), 0) << v6.toStdString();
+    EXPECT_EQ(say(v6, QStringLiteral("NFQUEUE")), 0) << v6.toStdString();
+
+    // Nothing is diverted.
+    Fd dns = bagli(false, SOCK_DGRAM, 53);
+    gonder_udp(false, 53, dns_sorgusu(se::DNS_HTTPS));
+    EXPECT_EQ(datagramlar(dns, 1s), std::vector<Bayt>{dns_sorgusu(se::DNS_HTTPS)});
+}
+
+// --- The channel itself -------------------------------------------------------------------
+
+TEST_F(PaketKanaliAgAlani, ChannelHandsOutExactlyTheFilteredPacketsAndCloseWakesItsReceive) {
+    AG_ALANINDA();
+    auto kanal = vesk::platform::paket_kanali_ac(QString::fromLatin1(se::FILTRE));
+    Alici alici(*kanal);
+
+    int beklenen = 0;
+    for (const bool v6 : aileler()) {
+        SCOPED_TRACE(v6 ? "IPv6" : "IPv4");
+        // HTTPS: a connection with payloads of 2 and 300 bytes; its
+        // handshake, acknowledgments and end carry none.
+        {
+            Fd dinleyici = bagli(v6, SOCK_STREAM, 443);
+            Fd istemci = baglan(v6, 443);
+            Fd sunucu = kabul_et(dinleyici);
+            yaz(istemci, {1, 2});
+            EXPECT_EQ(oku(sunucu, 2, 1s, 50ms).size(), 2u);
+            yaz(istemci, Bayt(300, 7));
+            EXPECT_EQ(oku(sunucu, 300, 1s, 50ms).size(), 300u);
+            yaz(sunucu, Bayt(5000, 9));  // acknowledged by the client without payload
+            EXPECT_EQ(oku(istemci, 5000, 1s, 50ms).size(), 5000u);
+            beklenen += 2;
+        }
+        // Another TCP port: not diverted.
+        {
+            Fd dinleyici = bagli(v6, SOCK_STREAM, 8443);
+            Fd istemci = baglan(v6, 8443);
+            Fd sunucu = kabul_et(dinleyici);
+            yaz(istemci, {1, 2, 3});
+            EXPECT_EQ(oku(sunucu, 3, 1s, 50ms).size(), 3u);
+        }
+        // UDP to 53 and 443 is diverted, to other ports not.
+        for (const std::uint16_t port : {53, 443, 5353}) {
+            Fd alan = bagli(v6, SOCK_DGRAM, port);
+            gonder_udp(v6, port, {static_cast<std::uint8_t>(port)});
+            EXPECT_EQ(datagramlar(alan, 1s).size(), 1u) << "port " << port;
+            if (port != 5353) ++beklenen;
+        }
+    }
+
+    const auto paketler = alici.paketler();
+    EXPECT_EQ(static_cast<int>(paketler.size()), beklenen);
+    for (const Bayt& p : paketler) {
+        const auto b = se::basligi_oku(p);
+        ASSERT_TRUE(b.has_value());
+        EXPECT_EQ(b->ip_uzunlugu, p.size()) << "a packet handed out whole";
+        if (b->tcp) {
+            EXPECT_EQ(b->tcp->hedef_port, 443);
+            EXPECT_GT(b->yuk_uzunlugu, 0u) << "a TCP segment without payload was handed out";
+        } else {
+            ASSERT_TRUE(b->udp.has_value());
+            EXPECT_TRUE(b->udp->hedef_port == 53 || b->udp->hedef_port == 443) << b->udp->hedef_port;
+        }
+    }
+
+    // The receive now waits; closing wakes it at once, and once kapat has
+    // returned no rule is left, before the object goes.
+    std::this_thread::sleep_for(100ms);
+    alici.kapat_baslangici = Saat::now();
+    kanal->kapat();
+    const auto sure = alici.bitmesini_bekle();
+    ASSERT_TRUE(sure.has_value());
+    EXPECT_LT(*sure, 500ms);
+    EXPECT_EQ(alici.hata(), vesk::ceviri::D(QStringLiteral("site_engelleyici.kanal_kapali")).toStdString());
+    kural_kalmadi();
+    EXPECT_NO_THROW(kanal->kapat());
+    EXPECT_THROW(kanal->al(), PaketKanaliHatasi);
+    EXPECT_THROW(kanal->gecir(Paket{1, {}}), PaketKanaliHatasi);
+    EXPECT_THROW(kanal->dusur(Paket{1, {}}), PaketKanaliHatasi);
+    EXPECT_THROW(kanal->enjekte_et(Paket{1, {}}, Bayt(28, 0x45)), PaketKanaliHatasi);
+}
+
+TEST_F(PaketKanaliAgAlani, InjectedPacketsReachTheLocalStackAndAreNeverHandedOut) {
+    AG_ALANINDA();
+    auto kanal = vesk::platform::paket_kanali_ac(QString::fromLatin1(se::FILTRE));
+    const std::array<std::uint8_t, 16> v4_kaynak = {198, 51, 100, 7};
+    const std::array<std::uint8_t, 16> v6_kaynak = {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7};
+    for (const bool v6 : aileler()) {
+        SCOPED_TRACE(v6 ? "IPv6" : "IPv4");
+        Fd dns = bagli(v6, SOCK_DGRAM, 53);
+        gonder_udp(v6, 53, dns_sorgusu(1));
+        const Paket asil = kanal->al();
+        ASSERT_EQ(asil.veri.size(), (v6 ? 48u : 28u) + dns_sorgusu(1).size());
+
+        // An answer to it that the filter would catch (UDP to port 53): it
+        // reaches the local socket, from the forged address, and never comes
+        // back through the channel.
+        const Bayt yuk = {'e', 'n', 'j', 'e', 'k', 't', 'e'};
+        kanal->enjekte_et(asil, udp_paketi(v6, v6 ? v6_kaynak : v4_kaynak, 53, yuk));
+        kanal->dusur(asil);
+        sockaddr_storage kimden{};
+        socklen_t boy = sizeof kimden;
+        ASSERT_TRUE(okunur_mu(dns.fd, 1s));
+        Bayt b(100);
+        const ssize_t n =
+            ::recvfrom(dns.fd, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&kimden), &boy);
+        ASSERT_GT(n, 0);
+        b.resize(static_cast<std::size_t>(n));
+        EXPECT_EQ(b, yuk) << "the dropped query arrived, or nothing";
+        if (v6) {
+            const auto* s = reinterpret_cast<const sockaddr_in6*>(&kimden);
+            EXPECT_EQ(std::memcmp(s->sin6_addr.s6_addr, v6_kaynak.data(), 16), 0);
+        } else {
+            const auto* s = reinterpret_cast<const sockaddr_in*>(&kimden);
+            EXPECT_EQ(std::memcmp(&s->sin_addr, v4_kaynak.data(), 4), 0);
+        }
+        EXPECT_TRUE(datagramlar(dns, 100ms).empty());
+
+        // The next packet handed out is the next one sent, not ours.
+        gonder_udp(v6, 443, {'s', 'o', 'n'});
+        const Paket sonraki = kanal->al();
+        const auto baslik = se::basligi_oku(sonraki.veri);
+        ASSERT_TRUE(baslik && baslik->udp);
+        EXPECT_EQ(baslik->udp->hedef_port, 443);
+        kanal->dusur(sonraki);
+    }
+    kanal.reset();
+    kural_kalmadi();
+}
+
+// --- Without the rights, or with another filter --------------------------------------------
+
+TEST_F(PaketKanaliAgAlani, WithoutRootOpeningFailsWithATranslatedErrorThatTheBlockerShows) {
+    // As root this runs in a child of its own that gives up its rights; as
+    // any other user it can run right here, as the channel refuses before
+    // touching anything.
+    if (::geteuid() == 0 && !iceride_mi()) return ag_alaninda_calistir();
+#ifndef VESK_NFQUEUE
+    GTEST_SKIP() << "built without libnetfilter_queue";
+#endif
+    // Root gives up its rights for the test (the saved ids keep them, so the
+    // process can take them back and clean up its temporary folder).
+    struct Yetkisiz {
+        bool kok = ::geteuid() == 0;
+        Yetkisiz() {
+            if (kok) {
+                EXPECT_EQ(::setresgid(65534, 65534, 0), 0);
+                EXPECT_EQ(::setresuid(65534, 65534, 0), 0);
+            }
+        }
+        ~Yetkisiz() {
+            if (kok && (::setresuid(0, 0, 0) != 0 || ::setresgid(0, 0, 0) != 0)) ADD_FAILURE() << "rights not regained";
+        }
+    } yetkisiz;
+    ASSERT_NE(::geteuid(), 0u);
+    QStringList metinler;
+    for (const char* dil : {"en", "tr"}) {
+        SCOPED_TRACE(dil);
+        vesk::ceviri::dili_ayarla(QString::fromLatin1(dil));
+        const QString metin = vesk::ceviri::D(QStringLiteral("site_engelleyici.yetki_gerekli"));
+        ASSERT_NE(metin, QStringLiteral("site_engelleyici.yetki_gerekli"));
+        metinler << metin;
+        try {
+            vesk::platform::paket_kanali_ac(QString::fromLatin1(se::FILTRE));
+            ADD_FAILURE() << "opened without root";
+        } catch (const PaketKanaliHatasi& h) {
+            EXPECT_EQ(QString::fromUtf8(h.what()), metin);
+        }
+        SiteEngelleyici e;
+        e.baslat({"engelli.example"});
+        ASSERT_TRUE(bekle([&] { return !e.calisiyor_mu(); }, 5s));
+        EXPECT_EQ(e.hata(), metin);
+    }
+    EXPECT_NE(metinler.value(0), metinler.value(1)) << "the Turkish text is the English one";
+    vesk::ceviri::dili_ayarla(QStringLiteral("en"));
+}
+
+TEST(PaketKanaliLinux, AFilterItCannotExpressIsRefusedBeforeAnythingIsTouched) {
+    // Refused before rights or rules are looked at, so this runs anywhere.
+    for (const char* filtre : {"outbound and udp.DstPort == 53", "", "true"}) {
+        SCOPED_TRACE(filtre);
+        try {
+            vesk::platform::paket_kanali_ac(QString::fromLatin1(filtre));
+            ADD_FAILURE() << "accepted";
+        } catch (const PaketKanaliHatasi& h) {
+#ifdef VESK_NFQUEUE
+            EXPECT_EQ(QString::fromUtf8(h.what()), vesk::ceviri::D(QStringLiteral("site_engelleyici.filtre_desteklenmiyor")));
+#else
+            EXPECT_EQ(QString::fromUtf8(h.what()), vesk::ceviri::D(QStringLiteral("site_engelleyici.kanal_yok")));
+#endif
+        }
+    }
+}
+
+}  // namespace

@@ -611,7 +611,10 @@ TEST_F(PaketKanaliAgAlani, BlockedHelloIsResetAndNeverReachesTheServerAllowedOne
     EXPECT_EQ(e.sayimlar(), (se::Sayimlar{{QStringLiteral("engelli.example"), 1}}));
     EXPECT_EQ(engellenen, 2 * static_cast<int>(aileler().size()));
 
+    // The stop wakes the waiting receive at once.
+    const auto durdurma = Saat::now();
     e.durdur();
+    EXPECT_LT(Saat::now() - durdurma, 1s);
     EXPECT_FALSE(e.calisiyor_mu());
     EXPECT_TRUE(e.hata().isEmpty()) << e.hata().toStdString();
     kural_kalmadi();
@@ -765,6 +768,23 @@ TEST_F(PaketKanaliAgAlani, ChannelHandsOutExactlyTheFilteredPacketsAndCloseWakes
             EXPECT_EQ(oku(istemci, 5000, 1s, 50ms).size(), 5000u);
             beklenen += 2;
         }
+        // A less usual form: IPv4 with header options. Its empty segments
+        // get past the kernel's shortcut, and the backend must still keep
+        // them from the blocker.
+        if (!v6) {
+            Fd dinleyici = bagli(false, SOCK_STREAM, 443);
+            Fd istemci = soket(false, SOCK_STREAM);
+            const std::uint8_t secenekler[4] = {1, 1, 1, 0};  // no-operation options, end of list
+            ASSERT_EQ(::setsockopt(istemci.fd, IPPROTO_IP, IP_OPTIONS, secenekler, sizeof secenekler), 0);
+            const Adres a = geri_donus(false, 443);
+            ASSERT_EQ(::connect(istemci.fd, a.sa(), a.boy), 0) << std::strerror(errno);
+            Fd sunucu = kabul_et(dinleyici);
+            yaz(istemci, {1, 2, 3, 4});
+            EXPECT_EQ(oku(sunucu, 4, 1s, 50ms).size(), 4u);
+            yaz(sunucu, Bayt(5000, 9));
+            EXPECT_EQ(oku(istemci, 5000, 1s, 50ms).size(), 5000u);
+            beklenen += 1;
+        }
         // Another TCP port: not diverted.
         {
             Fd dinleyici = bagli(v6, SOCK_STREAM, 8443);
@@ -859,6 +879,29 @@ TEST_F(PaketKanaliAgAlani, InjectedPacketsReachTheLocalStackAndAreNeverHandedOut
         kanal->dusur(sonraki);
     }
     kanal.reset();
+    kural_kalmadi();
+}
+
+TEST_F(PaketKanaliAgAlani, TheRulesBelongToTheChannelOpenedLast) {
+    AG_ALANINDA();
+    // A run whose thread outlived its stop wait may close its channel after
+    // the next run has opened one: that close must not take the new rules.
+    auto eski = vesk::platform::paket_kanali_ac(QString::fromLatin1(se::FILTRE));
+    auto yeni = vesk::platform::paket_kanali_ac(QString::fromLatin1(se::FILTRE));
+    const QString k = kurallar();
+    EXPECT_EQ(say(k, KANCA), static_cast<int>(aileler().size())) << k.toStdString();
+    EXPECT_EQ(say(k, QStringLiteral("NFQUEUE")), 3 * static_cast<int>(aileler().size())) << k.toStdString();
+    eski->kapat();
+    eski.reset();
+    EXPECT_EQ(kurallar(), k);
+
+    Fd dns = bagli(false, SOCK_DGRAM, 53);
+    gonder_udp(false, 53, dns_sorgusu(1));
+    const Paket p = yeni->al();
+    EXPECT_EQ(se::basligi_oku(p.veri)->udp->hedef_port, 53);
+    yeni->gecir(p);
+    EXPECT_EQ(datagramlar(dns, 1s), std::vector<Bayt>{dns_sorgusu(1)});
+    yeni->kapat();
     kural_kalmadi();
 }
 

@@ -135,28 +135,22 @@ public:
     }
 
     // Unhooks every chain: from then on nothing is diverted.
-    bool kancalari_kaldir() {
-        bool tamam = true;
-        for (const Aile& a : aileler_) tamam = sessizce([&] { kancalari_kaldir(a); }) && tamam;
-        return tamam;
+    void kancalari_kaldir() {
+        for (const Aile& a : aileler_) sessizce([&] { kancalari_kaldir(a); });
     }
 
-    // Removes the chains with their rules; unhooks them first if need be.
-    bool kaldir() {
-        bool tamam = true;
-        for (const Aile& a : aileler_) tamam = sessizce([&] { kalintilari_kaldir(a); }) && tamam;
-        return tamam;
+    // Removes the unhooked chains with their rules.
+    void zincirleri_kaldir() {
+        for (const Aile& a : aileler_) sessizce([&] { zinciri_kaldir(a); });
     }
 
 private:
     template <typename F>
-    static bool sessizce(F&& islem) {
+    static void sessizce(F&& islem) {
         try {
             islem();
-            return true;
         } catch (const std::exception& e) {
             gunlukcu().uyari(QStringLiteral("Paket kanalı kuralları kaldırılamadı: %s"), e);
-            return false;
         }
     }
 
@@ -194,12 +188,16 @@ private:
         }
     }
 
+    static void zinciri_kaldir(const Aile& a) {
+        arac(a, {QStringLiteral("-F"), QString::fromLatin1(ZINCIR)});
+        arac(a, {QStringLiteral("-X"), QString::fromLatin1(ZINCIR)});
+    }
+
     // Works whether or not there is anything to remove; what could not be
     // removed shows up when the chain is made anew.
     static void kalintilari_kaldir(const Aile& a) {
         kancalari_kaldir(a);
-        arac(a, {QStringLiteral("-F"), QString::fromLatin1(ZINCIR)});
-        arac(a, {QStringLiteral("-X"), QString::fromLatin1(ZINCIR)});
+        zinciri_kaldir(a);
     }
 
     static void zinciri_kur(const Aile& a, unsigned kuyruk) {
@@ -254,6 +252,19 @@ private:
     std::vector<Aile> aileler_;
 };
 
+// The chain has one name, so the process has one set of rules, whatever the
+// number of channels: a run whose thread outlived its stop wait may still be
+// opening or closing while the next run opens. Opening and closing take
+// turns under this lock, and the rules belong to the channel that opened
+// last; an older channel's close leaves them alone (the newer open already
+// took its rules away).
+std::mutex& duvar_kilidi() {
+    static std::mutex kilit;
+    return kilit;
+}
+std::uint64_t duvar_sahibi = 0;  // under duvar_kilidi: the channel whose rules are in place, 0 for none
+std::uint64_t son_nesil = 0;     // under duvar_kilidi
+
 class LinuxPaketKanali final : public PaketKanali {
 public:
     LinuxPaketKanali() = default;
@@ -292,6 +303,7 @@ public:
         uyandirma_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (uyandirma_ < 0) firlat("site_engelleyici.kuyruk_hatasi", sistem_hatasi(errno));
 
+        tampon_.resize(TAMPON_BOYU);
         nfq_ = ::nfq_open();
         if (nfq_ == nullptr) firlat("site_engelleyici.kuyruk_hatasi", sistem_hatasi(errno));
         int son_hata = 0;
@@ -302,8 +314,9 @@ public:
                 kuyruk_no_ = KUYRUK_TABANI + i;
             } else {
                 son_hata = errno != 0 ? errno : EBUSY;
-                // Only a queue held by someone else is worth another number.
-                if (son_hata != EBUSY && son_hata != EEXIST) break;
+                // Only a queue held by someone else is worth another number;
+                // the kernel refuses that one with EPERM.
+                if (son_hata != EPERM && son_hata != EBUSY && son_hata != EEXIST) break;
             }
         }
         if (kuyruk_ == nullptr) firlat("site_engelleyici.kuyruk_hatasi", sistem_hatasi(son_hata));
@@ -323,11 +336,14 @@ public:
         if (::setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &boy, sizeof boy) != 0) {
             ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &boy, sizeof boy);
         }
-        tampon_.resize(TAMPON_BOYU);
 
         auto duvar = std::make_unique<GuvenlikDuvari>(std::move(aileler));
+        std::lock_guard d(duvar_kilidi());
+        duvar_sahibi = 0;  // whatever happens next, the old rules go first
         duvar->kur(kuyruk_no_);
         duvar_ = std::move(duvar);
+        nesil_ = ++son_nesil;
+        duvar_sahibi = nesil_;
     }
 
     Paket al() override {
@@ -396,7 +412,9 @@ public:
         std::lock_guard k(kapatma_kilidi_);
         if (kapandi_) return;
         kapandi_ = true;
-        if (!duvar_) {
+        std::unique_lock d(duvar_kilidi(), std::defer_lock);
+        if (duvar_) d.lock();
+        if (!duvar_ || duvar_sahibi != nesil_) {
             kapali_.store(true);
             uyandir();
             return;
@@ -407,7 +425,8 @@ public:
         duvar_->kancalari_kaldir();
         kapali_.store(true);
         uyandir();
-        duvar_->kaldir();
+        duvar_->zincirleri_kaldir();
+        duvar_sahibi = 0;
     }
 
 private:
@@ -544,6 +563,7 @@ private:
     int ham4_ = -1;
     int ham6_ = -1;
     std::unique_ptr<GuvenlikDuvari> duvar_;
+    std::uint64_t nesil_ = 0;
 
     // The receiving thread's own state.
     std::vector<char> tampon_;

@@ -5,8 +5,9 @@
 // packets this machine sends (never ones it forwards) before they leave. The
 // chain sends the filter's traffic to a netfilter queue that this object
 // reads through libnetfilter_queue. The mangle table runs before the filter
-// table, so a packet we let pass still meets every rule of the machine's own
-// firewall afterwards.
+// table, so a packet we let pass still meets the machine's own filtering
+// rules afterwards (only mangle rules placed after our hook are passed over
+// for the packets we judged).
 //
 // Crash safety comes from the kernel: the queue rules carry --queue-bypass,
 // so once our socket is gone (the process ended in any way) they let
@@ -450,8 +451,13 @@ private:
             return;
         }
         try {
-            bekleyen_.push_back(Paket{kimlik, std::vector<std::uint8_t>(paket.begin(), paket.end())});
             arayuzler_[kimlik] = ::nfq_get_outdev(veri);
+            try {
+                bekleyen_.push_back(Paket{kimlik, std::vector<std::uint8_t>(paket.begin(), paket.end())});
+            } catch (...) {
+                arayuzler_.erase(kimlik);
+                throw;
+            }
         } catch (...) {
             // Out of memory: the packet passes unjudged.
             kendimiz_gecir(kimlik);

@@ -584,8 +584,10 @@ TEST_F(PaketKanaliAgAlani, BlockedHelloIsResetAndNeverReachesTheServerAllowedOne
             // The reset arrives at once, in the server's name.
             ASSERT_TRUE(okunur_mu(istemci.fd, 1000ms)) << "no reset within a second";
             std::uint8_t b;
-            EXPECT_EQ(::recv(istemci.fd, &b, 1, MSG_DONTWAIT), -1);
-            EXPECT_EQ(errno, ECONNRESET) << std::strerror(errno);
+            const ssize_t n = ::recv(istemci.fd, &b, 1, MSG_DONTWAIT);
+            const int kod = errno;
+            EXPECT_EQ(n, -1);
+            EXPECT_EQ(kod, ECONNRESET) << std::strerror(kod);
             EXPECT_LT(Saat::now() - bas, 1s);
             ++engellenen;
             // The server got the first part at most, never the whole hello.

@@ -11,6 +11,7 @@
 // namespaces, no iptables, built without the queue library) the test reports
 // itself as skipped, with the reason.
 #include "vesk/platform/paket_kanali.h"
+#include "destek/paket_uretici.h"
 
 #include "destek/test_destek.h"
 #include "vesk/ceviri.h"
@@ -61,6 +62,7 @@ using Bayt = std::vector<std::uint8_t>;
 using Saat = std::chrono::steady_clock;
 
 namespace se = vesk::site_engelleyici;
+using vesk::test::ekle16;
 
 constexpr char ZINCIR[] = "VARNOQUILL";
 const QString IPTABLES = QStringLiteral("/usr/sbin/iptables");
@@ -349,56 +351,11 @@ bool ipv6_var_mi() {
 
 // --- Packets ----------------------------------------------------------------------------
 
-void ekle16(Bayt& b, std::uint32_t d) {
-    b.push_back(static_cast<std::uint8_t>(d >> 8));
-    b.push_back(static_cast<std::uint8_t>(d));
-}
+// A DNS query of this type for a name under the blocked site.
+Bayt dns_sorgusu(std::uint16_t tip) { return vesk::test::dns_sorgusu(tip, {"www", "engelli", "example"}); }
 
-// A TLS record holding a ClientHello with this server name, padded to the
-// size of a browser's.
-Bayt istemci_merhabasi(const std::string& sni) {
-    Bayt govde = {3, 3};
-    govde.insert(govde.end(), 32, 0x11);
-    govde.push_back(32);
-    govde.insert(govde.end(), 32, 0x22);
-    ekle16(govde, 4);
-    ekle16(govde, 0x1301);
-    ekle16(govde, 0x1302);
-    govde.push_back(1);
-    govde.push_back(0);
-    Bayt uzantilar = {0, 10, 0, 4, 0, 2, 0, 0x1d};
-    const auto n = static_cast<std::uint32_t>(sni.size());
-    ekle16(uzantilar, 0);
-    ekle16(uzantilar, n + 5);
-    ekle16(uzantilar, n + 3);
-    uzantilar.push_back(0);
-    ekle16(uzantilar, n);
-    uzantilar.insert(uzantilar.end(), sni.begin(), sni.end());
-    ekle16(uzantilar, 21);
-    ekle16(uzantilar, 300);
-    uzantilar.insert(uzantilar.end(), 300, 0);
-    ekle16(govde, static_cast<std::uint32_t>(uzantilar.size()));
-    govde.insert(govde.end(), uzantilar.begin(), uzantilar.end());
-    Bayt el = {1, 0};
-    ekle16(el, static_cast<std::uint32_t>(govde.size()));
-    el.insert(el.end(), govde.begin(), govde.end());
-    Bayt kayit = {22, 3, 1};
-    ekle16(kayit, static_cast<std::uint32_t>(el.size()));
-    kayit.insert(kayit.end(), el.begin(), el.end());
-    return kayit;
-}
-
-Bayt dns_sorgusu(std::uint16_t tip) {
-    Bayt b = {0x12, 0x34, 0x01, 0x00, 0, 1, 0, 0, 0, 0, 0, 0};
-    for (const std::string etiket : {"www", "engelli", "example"}) {
-        b.push_back(static_cast<std::uint8_t>(etiket.size()));
-        b.insert(b.end(), etiket.begin(), etiket.end());
-    }
-    b.push_back(0);
-    ekle16(b, tip);
-    ekle16(b, 1);
-    return b;
-}
+// A ClientHello with this server name, padded to the size of a browser's.
+Bayt istemci_merhabasi(const std::string& sni) { return vesk::test::istemci_merhabasi(sni, 300); }
 
 // A whole UDP packet from kaynak to the loopback address, with checksums.
 Bayt udp_paketi(bool v6, const std::array<std::uint8_t, 16>& kaynak, std::uint16_t hedef_port, const Bayt& yuk) {

@@ -1,6 +1,7 @@
 #include "vesk/engelleyici.h"
 
 #include "vesk/ayarlar.h"
+#include "vesk/calisma_sonu.h"
 #include "vesk/yol.h"
 
 #include <algorithm>
@@ -50,11 +51,8 @@ struct Engelleyici::Ortak {
 };
 
 // One run: its stop flag, and whether its thread has finished.
-struct Engelleyici::Calisma {
-    std::mutex m;
-    std::condition_variable cv;
-    bool dur = false;
-    bool bitti = false;
+struct Engelleyici::Calisma : CalismaSonu {
+    bool dur = false;  // under m
 
     void durdur() {
         std::lock_guard kilit(m);
@@ -75,21 +73,6 @@ struct Engelleyici::Calisma {
             cv.wait_for(kilit, std::chrono::duration<double>(std::min(kalan, BEKLEME_DILIMI_SN)));
         }
         return true;
-    }
-    void bitir() {
-        std::lock_guard kilit(m);
-        bitti = true;
-        cv.notify_all();
-    }
-    bool bitti_mi() {
-        std::lock_guard kilit(m);
-        return bitti;
-    }
-    // Real time, whatever clock the scans use: this bounds how long the
-    // user-interface thread is held.
-    bool bitmesini_bekle(double sn) {
-        std::unique_lock kilit(m);
-        return cv.wait_for(kilit, std::chrono::duration<double>(sn), [this] { return bitti; });
     }
 };
 

@@ -3,6 +3,7 @@
 #include "vesk/site_engelleyici.h"
 
 #include "vesk/ayarlar.h"
+#include "vesk/calisma_sonu.h"
 #include "vesk/ceviri.h"
 #include "vesk/gunluk.h"
 #include "vesk/paket.h"
@@ -87,7 +88,7 @@ struct SiteEngelleyici::Ortak {
 };
 
 // One run: everything it works with belongs to it alone.
-struct SiteEngelleyici::Calisma {
+struct SiteEngelleyici::Calisma : CalismaSonu {
     // Fixed before the thread starts.
     KanalAcici kanal_acici;
     Siteler siteler;
@@ -101,10 +102,7 @@ struct SiteEngelleyici::Calisma {
     // The stop request; set under Ortak::kilit.
     std::atomic<bool> dur{false};
 
-    std::mutex m;
-    std::condition_variable cv;
     std::shared_ptr<PaketKanali> kanal;  // under m: the open channel, until one side takes it to close it
-    bool bitti = false;                  // under m
 
     // Publishes the channel the thread has opened, unless the stop came
     // first: then the thread closes it itself, before any receive.
@@ -118,21 +116,6 @@ struct SiteEngelleyici::Calisma {
     std::shared_ptr<PaketKanali> kanali_al() {
         std::lock_guard k(m);
         return std::exchange(kanal, nullptr);
-    }
-    void bitir() {
-        std::lock_guard k(m);
-        bitti = true;
-        cv.notify_all();
-    }
-    bool bitti_mi() {
-        std::lock_guard k(m);
-        return bitti;
-    }
-    // Real time, whatever clock the loop uses: this bounds how long the
-    // user-interface thread is held.
-    bool bitmesini_bekle(double sn) {
-        std::unique_lock k(m);
-        return cv.wait_for(k, std::chrono::duration<double>(sn), [this] { return bitti; });
     }
 };
 

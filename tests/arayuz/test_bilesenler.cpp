@@ -23,8 +23,6 @@ namespace b = vesk::arayuz::bilesenler;
 namespace tema = vesk::arayuz::sarvimonte_tema;
 using vesk::ceviri::D;
 using vesk::platform::RenkSemasi;
-using vesk::test::SahteRenkSemasi;
-using vesk::test::SahteRenkSemasiYerinde;
 
 using vesk::test::uygulama;
 using vesk::test::semaya_gec;

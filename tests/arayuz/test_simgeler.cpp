@@ -25,8 +25,6 @@
 namespace tema = vesk::arayuz::sarvimonte_tema;
 using vesk::platform::RenkSemasi;
 using vesk::test::dosya_yaz;
-using vesk::test::SahteRenkSemasi;
-using vesk::test::SahteRenkSemasiYerinde;
 
 using vesk::test::uygulama;
 using vesk::test::semaya_gec;

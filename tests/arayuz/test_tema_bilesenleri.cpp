@@ -17,8 +17,6 @@
 
 namespace tema = vesk::arayuz::sarvimonte_tema;
 using vesk::platform::RenkSemasi;
-using vesk::test::SahteRenkSemasi;
-using vesk::test::SahteRenkSemasiYerinde;
 
 using vesk::test::uygulama;
 using vesk::test::semaya_gec;

@@ -14,10 +14,7 @@
 #include <string>
 
 namespace urun = vesk::arayuz::urun_simge;
-namespace tema = vesk::arayuz::sarvimonte_tema;
 using vesk::platform::RenkSemasi;
-using vesk::test::SahteRenkSemasi;
-using vesk::test::SahteRenkSemasiYerinde;
 
 using vesk::test::uygulama;
 using vesk::test::semaya_gec;

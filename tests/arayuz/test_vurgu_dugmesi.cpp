@@ -17,8 +17,6 @@
 namespace tema = vesk::arayuz::sarvimonte_tema;
 using vesk::arayuz::vurgu_dugmesi::VurguDugmesi;
 using vesk::platform::RenkSemasi;
-using vesk::test::SahteRenkSemasi;
-using vesk::test::SahteRenkSemasiYerinde;
 namespace vd = vesk::arayuz::vurgu_dugmesi;
 
 using vesk::test::uygulama;

@@ -66,6 +66,9 @@ inline std::vector<QImage> iki_temada_kaydet(const QString& ad,
     for (const auto& t : temalar) {
         semaya_gec(t.sema);
         std::unique_ptr<QWidget> pencere = kur();
+        // The offscreen screen is 800 x 600 and a window is first shown at
+        // most two thirds of that; a desktop screen gives it its full size.
+        if (!pencere->testAttribute(Qt::WA_Resized)) pencere->resize(pencere->sizeHint());
         pencere->show();
         // Item views lay their rows out on a zero timer after the first show.
         EXPECT_TRUE(QTest::qWaitForWindowExposed(pencere.get()));

@@ -1,7 +1,6 @@
 #include "vesk/arayuz/pencere_ac.h"
 
 #include "destek/test_destek.h"
-#include "vesk/gunluk.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -36,17 +35,7 @@ public:
     int sayi;
 };
 
-class PencereAcTesti : public vesk::test::VeriDiziniTesti {
-protected:
-    void SetUp() override {
-        VeriDiziniTesti::SetUp();
-        vesk::gunluk::test_icin_sifirla();
-        vesk::gunluk::kur();
-        ASSERT_TRUE(vesk::gunluk::acik_mi());
-    }
-    void TearDown() override { vesk::gunluk::test_icin_sifirla(); }
-    static QString gunluk() { return QString::fromUtf8(vesk::test::dosya_oku(vesk::gunluk::DOSYA())); }
-};
+using PencereAcTesti = vesk::test::GunlukluTest;
 
 }  // namespace
 

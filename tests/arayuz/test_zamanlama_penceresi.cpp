@@ -5,7 +5,6 @@
 #include "sahte/sahte_sorucu.h"
 #include "vesk/arayuz/sarvimonte_tema/simgeler.h"
 #include "vesk/ceviri.h"
-#include "vesk/gunluk.h"
 #include "vesk/profiller.h"
 #include "vesk/zamanlama.h"
 
@@ -345,15 +344,13 @@ class ZamanlamaPenceresiSimge : public ZamanlamaPenceresiTesti {
 protected:
     void SetUp() override {
         ZamanlamaPenceresiTesti::SetUp();
-        vesk::gunluk::test_icin_sifirla();
-        vesk::gunluk::kur();
-        ASSERT_TRUE(vesk::gunluk::acik_mi());
+        vesk::test::gunlugu_ac();
         ASSERT_TRUE(bos.isValid());
         vesk::arayuz::sarvimonte_tema::test_icin_klasor(bos.path());
     }
     void TearDown() override {
         vesk::arayuz::sarvimonte_tema::test_icin_klasor({});
-        vesk::gunluk::test_icin_sifirla();
+        vesk::test::gunlugu_kapat();
         ZamanlamaPenceresiTesti::TearDown();
     }
     QTemporaryDir bos;
@@ -369,7 +366,7 @@ TEST_F(ZamanlamaPenceresiSimge, EksikSimgeGunlugeYazilirPencereAcilir) {
     QTest::mouseClick(p.ekle, Qt::LeftButton);
     EXPECT_EQ(d->zamanlamalar().size(), 1u);
 
-    const QString gunluk = QString::fromUtf8(vesk::test::dosya_oku(vesk::gunluk::DOSYA()));
+    const QString gunluk = vesk::test::gunluk_metni();
     EXPECT_TRUE(gunluk.contains("WARNING vesk.arayuz.zamanlama_penceresi: Simge yuklenemedi (add)")) << gunluk.toStdString();
     EXPECT_TRUE(gunluk.contains("Simge yuklenemedi (delete)"));
 }

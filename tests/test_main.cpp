@@ -416,10 +416,12 @@ struct Calisma {
 
 // Runs the executable beside the tests; it inherits this process's data
 // folder ($ProgramData), but no Windows system folder.
-Calisma calistir(const QStringList& argumanlar, double en_fazla_sn = 20) {
+Calisma calistir(const QStringList& argumanlar, double en_fazla_sn = 20,
+                 const std::function<void(QProcessEnvironment&)>& ortami_degistir = {}) {
     QProcess surec;
     QProcessEnvironment ortam = QProcessEnvironment::systemEnvironment();
     ortam.remove("SystemRoot");
+    if (ortami_degistir) ortami_degistir(ortam);
     surec.setProcessEnvironment(ortam);
     const auto bas = std::chrono::steady_clock::now();
     surec.start(vesk::yol::program_klasoru() + "/varnoquill", argumanlar);
@@ -504,6 +506,21 @@ TEST_F(Program, TheApplicationLogsABadWatcherIdAndEndsWithOne) {
     EXPECT_TRUE(gunluk().contains("INFO vesk.gunluk: Varnoquill 1.1.2 başladı\r\n")) << gunluk().toStdString();
     EXPECT_TRUE(gunluk().contains("ERROR vesk.gunluk: Yakalanmayan hata\r\n")) << gunluk().toStdString();
     EXPECT_TRUE(gunluk().contains("--arka-plan")) << gunluk().toStdString();
+}
+
+TEST_F(Program, WithoutADisplayTheToolkitCannotLoad) {
+    const Calisma c = calistir({}, 20, [](QProcessEnvironment& ortam) {
+        ortam.insert("QT_QPA_PLATFORM", "xcb");
+        ortam.remove("DISPLAY");
+        ortam.remove("WAYLAND_DISPLAY");
+    });
+    EXPECT_EQ(c.cikis_kodu, 1);
+    // One line of ours, whatever the toolkit said before giving up.
+    EXPECT_TRUE(c.hata.startsWith("The user interface could not be loaded: ")) << c.hata.toStdString();
+    EXPECT_TRUE(c.hata.endsWith('\n'));
+    EXPECT_EQ(c.hata.count('\n'), 1) << c.hata.toStdString();
+    // It got no further: no lock was taken.
+    EXPECT_FALSE(QFile::exists(vesk::ayarlar::VERI_DIZINI() + "/Varnoquill.kilit"));
 }
 
 // --- Two copies of the real program ---------------------------------------------

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <iterator>
+#include <stdexcept>
 #include <thread>
 
 using vesk::Json;
@@ -226,4 +228,20 @@ TEST_F(AyarDeposu, TercihVarsayilanlariVeDogrulukDegeri) {
         ay::ayar_yaz("ozet_acik", satir.deger);
         EXPECT_EQ(ay::tercih("ozet_acik"), satir.beklenen) << satir.deger.dump();
     }
+}
+
+TEST_F(AyarDeposu, TercihYalnizcaBilinenAnahtarlariKabulEder) {
+    ASSERT_EQ(std::size(ay::VARSAYILAN), 3u);
+    EXPECT_STREQ(ay::VARSAYILAN[0].anahtar, "bildirim_acik");
+    EXPECT_STREQ(ay::VARSAYILAN[1].anahtar, "ozet_acik");
+    EXPECT_STREQ(ay::VARSAYILAN[2].anahtar, "guncelleme_acik");
+    // A stored key that is no preference is still refused.
+    ay::ayar_yaz("bildirim", true);
+    EXPECT_THROW(ay::tercih("bildirim"), std::out_of_range);
+    EXPECT_THROW(ay::tercih(""), std::out_of_range);
+    // A stored null is off, not the default.
+    ay::ayar_yaz("bildirim_acik", nullptr);
+    EXPECT_FALSE(ay::tercih("bildirim_acik"));
+    ay::ayar_yaz("guncelleme_acik", "false");
+    EXPECT_TRUE(ay::tercih("guncelleme_acik"));
 }

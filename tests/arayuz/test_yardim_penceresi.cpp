@@ -385,8 +385,10 @@ TEST_F(YardimTesti, Screenshots) {
         ay::ayar_yaz("dil", dil);
         vesk::ceviri::dili_ayarla(dil);
         vesk::test::iki_temada_kaydet(QStringLiteral("yardim_") + dil, [] { return std::make_unique<YardimPenceresi>(); });
-        vesk::test::iki_temada_kaydet(QStringLiteral("yardim_engelleme_") + dil,
-                                      [] { return std::make_unique<YardimPenceresi>(nullptr, "engelleme"); });
+        for (const char* konu : {"engelleme", "gizlilik", "sorun"}) {
+            vesk::test::iki_temada_kaydet(QStringLiteral("yardim_%1_%2").arg(konu, dil),
+                                          [konu] { return std::make_unique<YardimPenceresi>(nullptr, konu); });
+        }
     }
     vesk::ceviri::dili_ayarla("en");
 }

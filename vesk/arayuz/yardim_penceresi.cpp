@@ -201,6 +201,7 @@ YardimPenceresi::YardimPenceresi(QWidget* ebeveyn, const QString& konu) : QDialo
 
     _liste = new QListWidget;
     _icerik = new YardimGorunumu(_klasor);
+    _icerik->document()->setDocumentMargin(12);
     connect(_icerik, &QTextBrowser::anchorClicked, this,
             [this](const QUrl& adres) { gunluk::korumali([&] { _baglanti(adres); }); });
 
@@ -217,6 +218,9 @@ YardimPenceresi::YardimPenceresi(QWidget* ebeveyn, const QString& konu) : QDialo
         _liste->addItem(_baslik(*metin));
     }
     _liste->setMaximumWidth(220);
+    // A long title wraps instead of hiding behind a sideways scroll bar.
+    _liste->setWordWrap(true);
+    _liste->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(_liste, &QListWidget::currentRowChanged, this,
             [this](int satir) { gunluk::korumali([&] { _goster(satir); }); });
 
@@ -227,6 +231,10 @@ YardimPenceresi::YardimPenceresi(QWidget* ebeveyn, const QString& konu) : QDialo
     (new QVBoxLayout(sag))->addWidget(_icerik);
     bolucu->addWidget(sol);
     bolucu->addWidget(sag);
+    // The list is capped at 220 px; without these its pane would still take
+    // half of the width and leave an empty band beside the list.
+    bolucu->setStretchFactor(0, 0);
+    bolucu->setStretchFactor(1, 1);
     (new QHBoxLayout(this))->addWidget(bolucu);
 
     _liste->setCurrentRow(konu.isEmpty() ? 0 : _konu_satiri(konu));

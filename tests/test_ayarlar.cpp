@@ -4,7 +4,9 @@
 #include "vesk/yol.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <iterator>
 #include <stdexcept>
@@ -122,6 +124,24 @@ TEST(Yol, YurutulebilirMutlakVeVar) {
     EXPECT_TRUE(QFileInfo(yol).isAbsolute());
     EXPECT_TRUE(QFileInfo(yol).isExecutable());
     EXPECT_EQ(QFileInfo(yol).fileName(), "test_ayarlar");
+}
+
+TEST(Yol, VeriAgaciBaglantilariCozulmusYoldur) {
+    using vesk::yol::program_klasoru;
+    using vesk::yol::veri_agaci;
+    // The build copies the language files beside the executable.
+    EXPECT_EQ(veri_agaci("vesk/diller"), QFileInfo(program_klasoru() + "/vesk/diller").canonicalFilePath());
+    EXPECT_EQ(veri_agaci("vesk/./diller/../diller"), veri_agaci("vesk/diller"));
+    // A tree that is not there yet: the plain absolute path, cleaned.
+    EXPECT_EQ(veri_agaci("vesk/yok/../hic_yok"), QDir::cleanPath(program_klasoru() + "/vesk/hic_yok"));
+    // A link beside the executable leads to where it points.
+    QTemporaryDir hedef;
+    ASSERT_TRUE(hedef.isValid());
+    const QString bag = program_klasoru() + "/test_ayarlar_bagi";
+    QFile::remove(bag);
+    ASSERT_TRUE(QFile::link(hedef.path(), bag));
+    EXPECT_EQ(veri_agaci("test_ayarlar_bagi"), QFileInfo(hedef.path()).canonicalFilePath());
+    QFile::remove(bag);
 }
 
 // --- Data folder ---------------------------------------------------------------

@@ -42,29 +42,11 @@ using vesk::guncelleme::YeniSurum;
 using vesk::test::dosya_oku;
 using vesk::test::dosya_yaz;
 using vesk::test::olay_dongusu;
+using vesk::test::Kapi;
 using vesk::test::SahteAcici;
 using vesk::test::SahteSorucu;
 
 namespace {
-
-// A gate the fake update check waits on until the test opens it.
-class Kapi {
-public:
-    void ac() {
-        std::lock_guard k(kilit_);
-        acik_ = true;
-        kosul_.notify_all();
-    }
-    void bekle() {
-        std::unique_lock k(kilit_);
-        kosul_.wait(k, [this] { return acik_; });
-    }
-
-private:
-    std::mutex kilit_;
-    std::condition_variable kosul_;
-    bool acik_ = false;
-};
 
 constexpr char ADRES[] = "https://guncelleme.example.org/surum.json";
 

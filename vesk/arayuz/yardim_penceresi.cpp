@@ -32,11 +32,7 @@ QString& yerine_gecen_kok() {
 }
 
 const QString& program_yardim_koku() {
-    static const QString kok = [] {
-        const QFileInfo bilgi(yol::program_klasoru() + QStringLiteral("/vesk/yardim"));
-        const QString gercek = bilgi.canonicalFilePath();
-        return gercek.isEmpty() ? QDir::cleanPath(bilgi.absoluteFilePath()) : gercek;
-    }();
+    static const QString kok = yol::veri_agaci(QStringLiteral("vesk/yardim"));
     return kok;
 }
 

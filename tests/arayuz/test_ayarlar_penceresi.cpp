@@ -97,6 +97,15 @@ protected:
         ASSERT_TRUE(olay_dongusu([&] { return *cagri_sayisi > once && w._kontrol->isEnabled(); }, 10000));
     }
 
+    // Submits an empty job and waits for its callback: callbacks come in
+    // submission order, so every earlier outcome has been handed out (or
+    // dropped) by then.
+    void sonrakini_bekle() {
+        bool geldi = false;
+        isci.calistir([]() -> std::any { return {}; }, [&](std::any, std::exception_ptr) { geldi = true; });
+        ASSERT_TRUE(olay_dongusu([&] { return geldi; }, 10000));
+    }
+
     SahteSorucu sorucu;
     Isci isci;
     std::shared_ptr<std::atomic<int>> cagri_sayisi = std::make_shared<std::atomic<int>>(0);
@@ -328,9 +337,7 @@ TEST_F(AyarlarTesti, AResultArrivingAfterTheWindowIsGoneReachesNothing) {
         w->_kontrol->click();
         w.reset();
         kapi->ac();
-        ASSERT_TRUE(isci.bekle(10000));
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        sonrakini_bekle();
         EXPECT_EQ(*cagri_sayisi, 1);
         EXPECT_TRUE(sorucu.cagrilar.empty());
     }
@@ -344,9 +351,8 @@ TEST_F(AyarlarTesti, AResultArrivingAfterTheWindowIsGoneReachesNothing) {
         w->_kontrol->click();
         dugme(*w, QDialogButtonBox::Cancel)->click();
         kapi->ac();
-        ASSERT_TRUE(isci.bekle(10000));
-        ASSERT_TRUE(olay_dongusu([&] { return *cagri_sayisi == 2; }));
-        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        sonrakini_bekle();
+        EXPECT_EQ(*cagri_sayisi, 2);
         EXPECT_TRUE(sorucu.cagrilar.empty());
         EXPECT_EQ(w->_durum->text(), D("ayarlar.kontrol_ediliyor"));
     }

@@ -96,6 +96,7 @@ TEST_F(HakkindaTesti, ShowsNameVersionRightsAndLinksInOrder) {
     ASSERT_NE(destek, nullptr);
     EXPECT_EQ(destek->text(), D("hakkinda.destek", {{"eposta", _baglanti("mailto:" + eposta, eposta)}}));
     EXPECT_FALSE(destek->openExternalLinks());
+    EXPECT_TRUE(destek->textInteractionFlags() & Qt::LinksAccessibleByMouse);
 
     QLabel* baglantilar = etiket(pencere, utf8(ay::GIZLILIK_ADRESI));
     ASSERT_NE(baglantilar, nullptr);

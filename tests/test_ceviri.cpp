@@ -42,10 +42,12 @@ const std::map<QString, QStringList>& ANAHTARLAR() {
     {"ayarlar.guncelleme_acik", {}},
     {"ayarlar.guncelleme_aciklama", {}},
     {"ayarlar.istatistik_sifirla", {}},
+    {"ayarlar.kaydetme_hata", {"hata"}},
     {"ayarlar.kontrol_ediliyor", {}},
     {"ayarlar.kontrol_hata", {"hata"}},
     {"ayarlar.ozet_acik", {}},
     {"ayarlar.sifirla_soru", {}},
+    {"ayarlar.sifirlama_hata", {"hata"}},
     {"ayarlar.simdi_kontrol", {}},
     {"ayarlar.surum", {"ad", "surum"}},
     {"ayarlar.veri", {}},
@@ -513,7 +515,7 @@ TEST_F(CeviriTesti, DilDegisirkenOkumaTutarli) {
 
 TEST(DilDosyalari, AnahtarlarVeYerTutucular) {
     const QString dizin = vesk::yol::program_klasoru() + QStringLiteral("/vesk/diller");
-    ASSERT_EQ(ANAHTARLAR().size(), 184u);
+    ASSERT_EQ(ANAHTARLAR().size(), 186u);
     const QRegularExpression anahtar_deseni(QStringLiteral("^[a-z_]+\\.[a-z_]+$"));
     const QRegularExpression yer_tutucu(QStringLiteral("\\{([^{}]*)\\}"));
     // Every supported language ships its own file, so none of them falls

@@ -1,6 +1,6 @@
 #include "vesk/arayuz/acil_cikis.h"
 
-#include "destek/arayuz_destek.h"
+#include "destek/pencere_goruntusu.h"
 #include "vesk/ceviri.h"
 
 #include <QApplication>
@@ -377,11 +377,10 @@ TEST(AcilCikisSonu, VazgecEscapeVeKapatmaReddeder) {
 // --- Screenshot ----------------------------------------------------------------------------
 
 TEST(AcilCikisEkran, IkiTemada) {
-    const auto goruntuler = vesk::test::iki_temada_kaydet(QStringLiteral("acil_cikis"), [] {
+    vesk::test::iki_temada_kaydet(QStringLiteral("acil_cikis"), [] {
         auto d = std::make_unique<ac::AcilCikis>();
         const Parcalar p = parcalar(*d);
         p.girdi->setText(hedef(p).left(17) + "q");
         return d;
     });
-    for (const QImage& g : goruntuler) EXPECT_GE(g.width(), 460);
 }

@@ -5,10 +5,15 @@
 
 #include "destek/arayuz_destek.h"
 #include "vesk/arayuz/sarvimonte_tema.h"
+#include "vesk/arayuz/stil.h"
 #include "vesk/arayuz/urun_simge.h"
 #include "vesk/arayuz/vurgu_dugmesi.h"
+#include "vesk/yol.h"
+
+#include "sahte/sahte_renk_semasi.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
@@ -23,6 +28,11 @@ namespace b = vesk::arayuz::bilesenler;
 namespace tema = vesk::arayuz::sarvimonte_tema;
 namespace urun = vesk::arayuz::urun_simge;
 using vesk::arayuz::vurgu_dugmesi::VurguDugmesi;
+using vesk::platform::RenkSemasi;
+using vesk::test::SahteRenkSemasi;
+using vesk::test::SahteRenkSemasiYerinde;
+
+using vesk::test::uygulama;
 
 namespace {
 
@@ -139,11 +149,28 @@ std::unique_ptr<QWidget> vitrin() {
 }  // namespace
 
 TEST(EkranGoruntusu, IkiTemadaTumBilesenler) {
-    const auto goruntuler = vesk::test::iki_temada_kaydet(QStringLiteral("bilesenler"), vitrin);
-    ASSERT_EQ(goruntuler.size(), 2u);
-    const char* const zeminler[] = {"#FFFFFF", "#0B1017"};
-    for (size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(goruntuler[i].pixelColor(2, 2).name().toUpper(), QLatin1String(zeminler[i]));
-        EXPECT_GT(goruntuler[i].height(), 400);
+    const QString klasor = vesk::yol::program_klasoru() + "/ekran_goruntuleri";
+    ASSERT_TRUE(QDir().mkpath(klasor));
+    SahteRenkSemasi sahte(RenkSemasi::Light);
+    SahteRenkSemasiYerinde yerinde(sahte);
+    tema::uygula(uygulama());
+    vesk::arayuz::stil::uygula(uygulama());
+
+    struct Tema {
+        RenkSemasi sema;
+        const char* dosya;
+        const char* zemin;
+    } temalar[] = {{RenkSemasi::Light, "bilesenler_acik.png", "#FFFFFF"},
+                   {RenkSemasi::Dark, "bilesenler_koyu.png", "#0B1017"}};
+    for (const Tema& t : temalar) {
+        sahte.degistir(t.sema);
+        auto pencere = vitrin();
+        pencere->show();
+        QApplication::processEvents();
+        const QImage goruntu = pencere->grab().toImage();
+        const QString yol = klasor + "/" + t.dosya;
+        ASSERT_TRUE(goruntu.save(yol, "PNG")) << yol.toStdString();
+        EXPECT_EQ(goruntu.pixelColor(2, 2).name().toUpper(), QLatin1String(t.zemin));
+        EXPECT_GT(goruntu.height(), 400);
     }
 }

@@ -1,6 +1,6 @@
 #include "vesk/arayuz/ozet_penceresi.h"
 
-#include "destek/arayuz_destek.h"
+#include "destek/pencere_goruntusu.h"
 #include "vesk/arayuz/bilesenler.h"
 #include "vesk/ceviri.h"
 

@@ -1,6 +1,6 @@
 #include "vesk/arayuz/rapor_penceresi.h"
 
-#include "destek/arayuz_destek.h"
+#include "destek/pencere_goruntusu.h"
 #include "destek/test_destek.h"
 #include "sahte/sahte_saat.h"
 #include "vesk/arayuz/bilesenler.h"

@@ -1,6 +1,6 @@
 #include "vesk/arayuz/zamanlama_penceresi.h"
 
-#include "destek/arayuz_destek.h"
+#include "destek/pencere_goruntusu.h"
 #include "destek/test_destek.h"
 #include "sahte/sahte_sorucu.h"
 #include "vesk/arayuz/sarvimonte_tema/simgeler.h"
@@ -199,7 +199,7 @@ TEST_F(ZamanlamaPenceresiTesti, TazeFormVarsayilanlari) {
 }
 
 TEST_F(ZamanlamaPenceresiTesti, SatirlarUstUsteBinmez) {
-    vesk::test::tema_ve_stil_kur();  // its rows have padding
+    vesk::test::tema_ve_stili_kur();  // its rows have padding
     ZamanlamaPenceresi d({giris({0}, "09:00", "12:00"), giris({1}, "09:00", "12:00"), giris({2}, "09:00", "12:00")},
                          &sorucu);
     const Parcalar p = parcalar(d);

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace vesk::test {
@@ -59,6 +61,25 @@ protected:
     }
     void TearDown() override { gunlugu_kapat(); }
     static QString gunluk() { return gunluk_metni(); }
+};
+
+// A gate that jobs on another thread wait on until the test opens it.
+class Kapi {
+public:
+    void ac() {
+        std::lock_guard k(kilit_);
+        acik_ = true;
+        kosul_.notify_all();
+    }
+    void bekle() {
+        std::unique_lock k(kilit_);
+        kosul_.wait(k, [this] { return acik_; });
+    }
+
+private:
+    std::mutex kilit_;
+    std::condition_variable kosul_;
+    bool acik_ = false;
 };
 
 // Sets TZ for the rest of the process and makes the C library and Qt see it.

@@ -8,11 +8,12 @@
 #include "vesk/arayuz/ana_pencere.h"
 
 #include "destek/ana_pencere_destek.h"
-#include "destek/arayuz_destek.h"
 #include "destek/paket_uretici.h"
+#include "destek/pencere_goruntusu.h"
+#include "vesk/arayuz/acil_cikis.h"
 #include "vesk/arayuz/bilesenler.h"
+#include "vesk/arayuz/ozet_penceresi.h"
 #include "vesk/arayuz/sarvimonte_tema.h"
-#include "vesk/arayuz/stil.h"
 #include "vesk/ayarlar.h"
 #include "vesk/ceviri.h"
 #include "vesk/engelleyici.h"
@@ -23,7 +24,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -664,6 +664,7 @@ TEST_F(AnaPencereOturum, YesAfterTheTimeRanOutWritesOneRow) {
     EXPECT_EQ(satirlar.at(0).at("sure_sn"), 600);
     ASSERT_EQ(balonlar().size(), 1u);
     EXPECT_EQ(balonlar()[0].baslik, D("oturum.tamamlandi_baslik"));
+    EXPECT_EQ(p->findChildren<vesk::arayuz::ozet_penceresi::OzetPenceresi*>().size(), 1);
 }
 
 TEST_F(AnaPencereOturum, YesDoesNotEndASessionStartedMeanwhile) {
@@ -686,30 +687,109 @@ TEST_F(AnaPencereOturum, YesDoesNotEndASessionStartedMeanwhile) {
     EXPECT_FALSE(vesk::zamanlama::atlananlar().contains(anahtar));
 }
 
+// --- The summary window ---------------------------------------------------------------------
+
+TEST_F(AnaPencereOturum, TheSummaryOpensForSessionsOfAtLeastAMinute) {
+    using vesk::arayuz::ozet_penceresi::OzetPenceresi;
+    const struct {
+        const char* ad;
+        double sure_sn;
+        double gecen;  // ended with Yes before its time; else it runs out
+        bool tercih;
+        bool acilir;
+    } durumlar[] = {
+        {"ended early after 59.9 s", 600, 59.9, true, false},
+        {"ended early after 60 s", 600, 60, true, true},
+        {"completed, 50 s", 50, 0, true, false},
+        {"completed, 60 s", 60, 0, true, true},
+        {"preference off", 600, 300, false, false},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        vesk::test::veri_dizinini_temizle();
+        ay::ayar_yaz("ozet_acik", d.tercih);
+        AnaPencereOrtami o;
+        auto p = o.pencere(vo::yeni(d.sure_sn, {"oyun"}, {}, false, {}, false, false, o.saat));
+        p->_zamanlayici->stop();
+        if (d.gecen > 0) {
+            o.saat.ilerle(d.gecen);
+            o.sorucu.evet();
+            p->_bitir_tiklandi();
+        } else {
+            o.saat.ilerle(d.sure_sn + 0.5);
+            p->_tazele();
+        }
+        ASSERT_FALSE(p->_oturum.has_value());
+        const auto ozetler = p->findChildren<OzetPenceresi*>();
+        ASSERT_EQ(ozetler.size(), d.acilir ? 1 : 0);
+        if (d.acilir) {
+            EXPECT_TRUE(ozetler[0]->isVisible());
+            EXPECT_FALSE(ozetler[0]->isModal());
+            EXPECT_EQ(ozetler[0]->windowTitle(), D("ozet.pencere"));
+            EXPECT_TRUE(ozetler[0]->testAttribute(Qt::WA_DeleteOnClose));
+        }
+        p->hide();
+    }
+}
+
+// --- Ending a hard session -------------------------------------------------------------------
+
+TEST_F(AnaPencereOturum, AHardSessionEndsEarlyOnlyThroughTheEmergencyExit) {
+    using vesk::arayuz::acil_cikis::AcilCikis;
+    auto p = pencere(oturum(3600, {.zorlu = true}));
+    int acilan = 0;
+    int cevap = QDialog::Rejected;
+    ortam.sorucu.diyalog = [&](QDialog& d) {
+        ++acilan;
+        EXPECT_NE(qobject_cast<AcilCikis*>(&d), nullptr);
+        EXPECT_EQ(d.parentWidget(), p.get());
+        return cevap;
+    };
+    p->_bitir_tiklandi();
+    EXPECT_EQ(acilan, 1);
+    EXPECT_TRUE(p->_oturum.has_value());
+    EXPECT_TRUE(p->_engelleyici->calisiyor_mu());
+
+    ortam.saat.ilerle(120);
+    cevap = QDialog::Accepted;
+    p->_bitir_tiklandi();
+    EXPECT_EQ(acilan, 2);
+    EXPECT_FALSE(p->_oturum.has_value());
+    EXPECT_TRUE(ortam.sorucu.turden("soru").empty());
+    const Json satirlar = gecmis();
+    ASSERT_EQ(satirlar.size(), 1u);
+    EXPECT_EQ(satirlar.at(0).at("tamamlandi"), false);
+    EXPECT_EQ(satirlar.at(0).at("sure_sn"), 120);
+}
+
+TEST_F(AnaPencereOturum, TheEmergencyExitAcceptedAfterTheTimeRanOutWritesOneRow) {
+    auto p = pencere(oturum(600, {.zorlu = true}));
+    ortam.sorucu.diyalog = [&](QDialog&) {
+        ortam.saat.ilerle(700);
+        p->_tazele();
+        p->_tazele();
+        return static_cast<int>(QDialog::Accepted);
+    };
+    p->_bitir_tiklandi();
+    EXPECT_FALSE(p->_oturum.has_value());
+    const Json satirlar = gecmis();
+    ASSERT_EQ(satirlar.size(), 1u);
+    EXPECT_EQ(satirlar.at(0).at("tamamlandi"), true);
+    EXPECT_EQ(p->findChildren<vesk::arayuz::ozet_penceresi::OzetPenceresi*>().size(), 1);
+}
+
 // --- Screenshots ---------------------------------------------------------------------------
 
 TEST_F(AnaPencereOturum, BreakAndWarningsInBothThemes) {
-    namespace tema = vesk::arayuz::sarvimonte_tema;
-    using vesk::platform::RenkSemasi;
-    const QString klasor = vesk::yol::program_klasoru() + "/ekran_goruntuleri";
-    ASSERT_TRUE(QDir().mkpath(klasor));
-    vesk::test::SahteRenkSemasi sahte(RenkSemasi::Light);
-    vesk::test::SahteRenkSemasiYerinde yerinde(sahte);
-    tema::uygula(vesk::test::uygulama());
-    vesk::arayuz::stil::uygula(vesk::test::uygulama());
-
-    const struct {
-        RenkSemasi sema;
-        const char* ek;
-    } temalar[] = {{RenkSemasi::Light, "acik"}, {RenkSemasi::Dark, "koyu"}};
-    for (const auto& t : temalar) {
-        sahte.degistir(t.sema);
-        for (const char* durum : {"mola", "uyarilar", "pomodoro_mola"}) {
-            SCOPED_TRACE(durum);
+    // Each window's services outlive it.
+    std::vector<std::unique_ptr<AnaPencereOrtami>> ortamlar;
+    for (const QString durum : {"mola", "uyarilar", "pomodoro_mola"}) {
+        SCOPED_TRACE(durum.toStdString());
+        const bool uyarilar = durum == "uyarilar";
+        const bool pomodoro = durum == "pomodoro_mola";
+        vesk::test::iki_temada_kaydet("ana_pencere_oturum_" + durum, [&]() -> std::unique_ptr<QWidget> {
             vesk::test::veri_dizinini_temizle();
-            AnaPencereOrtami o;
-            const bool uyarilar = std::string(durum) == "uyarilar";
-            const bool pomodoro = std::string(durum) == "pomodoro_mola";
+            AnaPencereOrtami& o = *ortamlar.emplace_back(std::make_unique<AnaPencereOrtami>());
             if (uyarilar) {
                 o.kanal.acma_hatasi("the packet queue could not be opened: Operation not permitted");
                 o.surecler.sonlandirma_hatasi(o.surecler.surec_ekle("sohbet"), SurecHataTuru::ErisimReddedildi);
@@ -721,7 +801,7 @@ TEST_F(AnaPencereOturum, BreakAndWarningsInBothThemes) {
             auto p = o.pencere(kayit);
             p->_zamanlayici->stop();
             if (uyarilar) {
-                ASSERT_TRUE(vesk::test::olay_dongusu([&] {
+                EXPECT_TRUE(vesk::test::olay_dongusu([&] {
                     return !p->_engelleyici->erisilemeyen().isEmpty() && !p->_site_engelleyici->hata().isEmpty();
                 }));
                 o.saat.ilerle(17 * 60 + 25);
@@ -734,13 +814,8 @@ TEST_F(AnaPencereOturum, BreakAndWarningsInBothThemes) {
             }
             p->_tazele();
             EXPECT_EQ(p->_uyari->isHidden(), !uyarilar);
-            p->show();
-            QApplication::processEvents();
-            const QImage goruntu = p->grab().toImage();
-            const QString yol =
-                klasor + QStringLiteral("/ana_pencere_oturum_%1_%2.png").arg(durum, QString::fromLatin1(t.ek));
-            ASSERT_TRUE(goruntu.save(yol, "PNG")) << yol.toStdString();
-        }
+            return p;
+        });
     }
 }
 

@@ -5,7 +5,10 @@
 
 #include "vesk/arayuz/ana_pencere_ic.h"
 
+#include "vesk/arayuz/acil_cikis.h"
 #include "vesk/arayuz/bilesenler.h"
+#include "vesk/arayuz/ozet_penceresi.h"
+#include "vesk/arayuz/pencere_ac.h"
 #include "vesk/arayuz/sarvimonte_tema.h"
 #include "vesk/arayuz/sorucu.h"
 #include "vesk/arayuz/urun_simge.h"
@@ -21,6 +24,7 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
@@ -297,12 +301,19 @@ void AnaPencere::_gozcuyu_sahiplen() {
 
 void AnaPencere::_bitir_tiklandi() {
     if (!_oturum) return;
-    // The question runs a nested event loop, in which the tick may end this
-    // session or a schedule may start another: the answer ends only the
-    // session it was given for.
+    // The question and the emergency exit run a nested event loop, in which
+    // the tick may end this session or a schedule may start another: the
+    // answer ends only the session it was given for.
     const std::uint64_t sorulan = _oturum_no;
-    const QString kalan = sure_metni(_oturum->kalan_sn(*_hizmetler.saat));
-    if (!_hizmetler.sorucu->soru(this, D("oturum.bitir"), D("oturum.bitir_soru", {{"kalan", kalan}}))) return;
+    if (_oturum->zorlu) {
+        // A hard session ends early only through the typed text, never
+        // through a plain Yes.
+        const auto cikis = pencere_ac::ac<acil_cikis::AcilCikis>(this);
+        if (!cikis || _hizmetler.sorucu->calistir(*cikis) != QDialog::Accepted) return;
+    } else {
+        const QString kalan = sure_metni(_oturum->kalan_sn(*_hizmetler.saat));
+        if (!_hizmetler.sorucu->soru(this, D("oturum.bitir"), D("oturum.bitir_soru", {{"kalan", kalan}}))) return;
+    }
     if (_oturum && _oturum_no == sorulan) _oturumu_kapat(false);
 }
 
@@ -347,6 +358,17 @@ void AnaPencere::_oturumu_kapat(bool tamamlandi) {
         const auto dk = static_cast<std::int64_t>(std::nearbyint((kayit->bitis - kayit->baslangic) / 60.0));
         _tepsi->balon_goster(D("oturum.tamamlandi_baslik"), D("oturum.tamamlandi", {{"dk", dk}, {"sayi", toplam}}));
         pencereyi_goster();
+    }
+    if (sure >= OZET_ESIK_SN && ayarlar::tercih("ozet_acik")) {
+        // The streak counts this session already. Without it the summary
+        // would show a wrong figure, so it is left out then.
+        std::optional<std::int64_t> seri_gun;
+        gunluk::korumali([&] { seri_gun = istatistik::ozet(saat).seri_gun; });
+        if (!seri_gun) return;
+        // It deletes itself when closed.
+        if (auto ozet = pencere_ac::ac<ozet_penceresi::OzetPenceresi>(sure, tamamlandi, toplam, adlar, *seri_gun, this)) {
+            ozet.release()->show();
+        }
     }
 }
 

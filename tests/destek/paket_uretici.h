@@ -85,8 +85,10 @@ inline Bayt dns_sorgusu(std::uint16_t tip, const std::vector<std::string>& etike
 
 inline constexpr std::array<std::uint8_t, 4> V4_ISTEMCI = {192, 0, 2, 10};
 inline constexpr std::array<std::uint8_t, 4> V4_SUNUCU = {198, 51, 100, 20};
-inline constexpr std::array<std::uint8_t, 16> V6_ISTEMCI = {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0a};
-inline constexpr std::array<std::uint8_t, 16> V6_SUNUCU = {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x14};
+inline constexpr std::array<std::uint8_t, 16> V6_ISTEMCI = {
+    0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0a};
+inline constexpr std::array<std::uint8_t, 16> V6_SUNUCU = {
+    0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x14};
 
 // The IP packet around an upper-layer segment, with valid checksums.
 inline Bayt ip_paketi(bool v6, std::uint8_t protokol, const Bayt& ust) {

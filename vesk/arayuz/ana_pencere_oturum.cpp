@@ -228,7 +228,8 @@ void AnaPencere::_uyarilari_goster() {
     QStringList uyarilar;
     if (!program.erisilemeyen.isEmpty()) {
         QStringList adlar(program.erisilemeyen.begin(), program.erisilemeyen.end());
-        std::sort(adlar.begin(), adlar.end(), [](const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); });
+        std::sort(adlar.begin(), adlar.end(),
+                  [](const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); });
         uyarilar << D("oturum.erisilemeyen", {{"liste", adlar.join(QStringLiteral(", "))}});
     }
     if (!program.hata.isEmpty()) uyarilar << D("oturum.program_hata", {{"hata", program.hata}});
@@ -366,7 +367,8 @@ void AnaPencere::_oturumu_kapat(bool tamamlandi) {
         gunluk::korumali([&] { seri_gun = istatistik::ozet(saat).seri_gun; });
         if (!seri_gun) return;
         // It deletes itself when closed.
-        if (auto ozet = pencere_ac::ac<ozet_penceresi::OzetPenceresi>(sure, tamamlandi, toplam, adlar, *seri_gun, this)) {
+        if (auto ozet =
+                pencere_ac::ac<ozet_penceresi::OzetPenceresi>(sure, tamamlandi, toplam, adlar, *seri_gun, this)) {
             ozet.release()->show();
         }
     }

@@ -131,6 +131,7 @@ const std::map<QString, QStringList>& ANAHTARLAR() {
     {"oturum.bitis", {"saat"}},
     {"oturum.deneme_kisa", {}},
     {"oturum.erisilemeyen", {"liste"}},
+    {"oturum.gozcu_hata", {"hata"}},
     {"oturum.kapsam", {"program", "site"}},
     {"oturum.kapsam_izin", {"program", "site"}},
     {"oturum.mola", {"hak"}},
@@ -141,6 +142,7 @@ const std::map<QString, QStringList>& ANAHTARLAR() {
     {"oturum.pomodoro_mola", {}},
     {"oturum.pomodoro_mola_bildirim", {}},
     {"oturum.pomodoro_vesk", {}},
+    {"oturum.program_hata", {"hata"}},
     {"oturum.site_hata", {"hata"}},
     {"oturum.son_kisa", {}},
     {"oturum.tamamlandi", {"dk", "sayi"}},
@@ -515,7 +517,7 @@ TEST_F(CeviriTesti, DilDegisirkenOkumaTutarli) {
 
 TEST(DilDosyalari, AnahtarlarVeYerTutucular) {
     const QString dizin = vesk::yol::program_klasoru() + QStringLiteral("/vesk/diller");
-    ASSERT_EQ(ANAHTARLAR().size(), 186u);
+    ASSERT_EQ(ANAHTARLAR().size(), 188u);
     const QRegularExpression anahtar_deseni(QStringLiteral("^[a-z_]+\\.[a-z_]+$"));
     const QRegularExpression yer_tutucu(QStringLiteral("\\{([^{}]*)\\}"));
     // Every supported language ships its own file, so none of them falls

@@ -206,10 +206,10 @@ TEST_F(AnaPencere, TheWatcherIdIsAdoptedOnlyForOurOwnProgramInAHardSession) {
         const vesk::platform::Pid pid =
             d.yol.isEmpty() ? 31337 : o.surecler.surec_ekle(QFileInfo(d.yol).fileName(), 0, d.yol);
         auto p = o.pencere(o.oturum(600, {"oyun"}, {}, d.zorlu), {}, pid);
-        EXPECT_EQ(p->_gozcu != nullptr, d.benimsenir);
-        if (p->_gozcu) {
-            EXPECT_EQ(p->_gozcu->pid(), pid);
-        }
+        // A hard session that adopted none has the opening's tick start one.
+        EXPECT_EQ(p->_gozcu != nullptr, d.zorlu);
+        EXPECT_EQ(p->_gozcu && p->_gozcu->pid() == pid, d.benimsenir);
+        EXPECT_EQ(o.surecler.baslatmalar().size(), d.zorlu && !d.benimsenir ? 1u : 0u);
         EXPECT_FALSE(p->_gozcu_pid.has_value());
     }
     // Without a session the id is dropped too, so no later session takes it.
@@ -217,7 +217,8 @@ TEST_F(AnaPencere, TheWatcherIdIsAdoptedOnlyForOurOwnProgramInAHardSession) {
     auto p = ortam.pencere({}, {}, pid);
     EXPECT_FALSE(p->_gozcu_pid.has_value());
     p->_oturumu_ac(ortam.oturum(600, {"oyun"}, {}, true));
-    EXPECT_EQ(p->_gozcu, nullptr);
+    ASSERT_NE(p->_gozcu, nullptr);
+    EXPECT_NE(p->_gozcu->pid(), pid);
 }
 
 // --- Quitting ------------------------------------------------------------------------

@@ -1,7 +1,13 @@
-// Building the payloads the site blocker judges, byte by byte, for the tests
-// of the blocker and of the packet channel.
+// Building the packets and payloads the site blocker judges, byte by byte,
+// for the tests of the blocker, of the packet channel and of the window that
+// drives the blocker.
 #pragma once
 
+#include "vesk/paket.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -75,6 +81,64 @@ inline Bayt dns_sorgusu(std::uint16_t tip, const std::vector<std::string>& etike
     ekle16(b, tip);
     ekle16(b, 1);
     return b;
+}
+
+inline constexpr std::array<std::uint8_t, 4> V4_ISTEMCI = {192, 0, 2, 10};
+inline constexpr std::array<std::uint8_t, 4> V4_SUNUCU = {198, 51, 100, 20};
+inline constexpr std::array<std::uint8_t, 16> V6_ISTEMCI = {
+    0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0a};
+inline constexpr std::array<std::uint8_t, 16> V6_SUNUCU = {
+    0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x14};
+
+// The IP packet around an upper-layer segment, with valid checksums.
+inline Bayt ip_paketi(bool v6, std::uint8_t protokol, const Bayt& ust) {
+    Bayt p;
+    if (v6) {
+        p = {0x60, 0, 0, 0};
+        ekle16(p, static_cast<std::uint32_t>(ust.size()));
+        p.push_back(protokol);
+        p.push_back(64);
+        p.insert(p.end(), V6_ISTEMCI.begin(), V6_ISTEMCI.end());
+        p.insert(p.end(), V6_SUNUCU.begin(), V6_SUNUCU.end());
+    } else {
+        p = {0x45, 0};
+        ekle16(p, static_cast<std::uint32_t>(20 + ust.size()));
+        ekle16(p, 0x1234);
+        ekle16(p, 0x4000);
+        p.push_back(64);
+        p.push_back(protokol);
+        ekle16(p, 0);
+        p.insert(p.end(), V4_ISTEMCI.begin(), V4_ISTEMCI.end());
+        p.insert(p.end(), V4_SUNUCU.begin(), V4_SUNUCU.end());
+    }
+    ekle(p, ust);
+    EXPECT_TRUE(site_engelleyici::saglama_toplamlarini_hesapla(p));
+    return p;
+}
+
+struct Tcp {
+    Bayt yuk;
+    std::uint32_t seq = 1000;
+    std::uint16_t kaynak_port = 50000;
+    bool v6 = false;
+    std::uint32_t ack = 777000;
+};
+
+// An outgoing TCP segment to port 443.
+inline Bayt tcp(const Tcp& t) {
+    namespace se = site_engelleyici;
+    Bayt b;
+    ekle16(b, t.kaynak_port);
+    ekle16(b, 443);
+    ekle32(b, t.seq);
+    ekle32(b, t.ack);
+    b.push_back(0x50);
+    b.push_back(static_cast<std::uint8_t>(se::TCP_PSH | se::TCP_ACK));
+    ekle16(b, 0xFAF0);
+    ekle16(b, 0);
+    ekle16(b, 0);
+    ekle(b, t.yuk);
+    return ip_paketi(t.v6, se::PROTOKOL_TCP, b);
 }
 
 }  // namespace vesk::test

@@ -191,6 +191,12 @@ public:
     void _oturumu_ac(oturum::Oturum o);
     void _engellemeyi_uygula();
     void _tazele();
+    // Starts a watcher for the hard session; a failure is kept in
+    // _gozcu_hatasi, and the next tick tries again.
+    void _gozcuyu_baslat();
+    // The blockers' failures and a watcher that could not be started, on
+    // the session page.
+    void _uyarilari_goster();
     oturum::Adlar _birlesik_adlar();
     std::optional<QString> _son_engellenen_adi();
     void _bildir(const std::optional<QString>& ad);
@@ -238,8 +244,12 @@ public:
     std::optional<guncelleme::YeniSurum> _yeni_surum;
     oturum::Adlar _onceki_adlar;
     bool _engelleme_acik = false;
-    // The site blocker's and the program blocker's last names seen.
-    std::pair<std::optional<QString>, std::optional<QString>> _son_adlar;
+    // The site blocker's and the program blocker's attempt counts when the
+    // last-blocked name was last picked: the name shown comes from a blocker
+    // whose count rose since.
+    std::pair<int, int> _son_denemeler;
+    // Why the hard-mode watcher could not be started; empty while it could.
+    QString _gozcu_hatasi;
     std::vector<Json> _zamanlamalar;
     QSet<QString> _atlanan;
     bool _tepsi_uyarisi_verildi = false;

@@ -5,13 +5,17 @@
 
 #include "vesk/arayuz/ana_pencere_ic.h"
 
+#include "vesk/arayuz/acil_cikis.h"
 #include "vesk/arayuz/bilesenler.h"
+#include "vesk/arayuz/ozet_penceresi.h"
+#include "vesk/arayuz/pencere_ac.h"
 #include "vesk/arayuz/sarvimonte_tema.h"
 #include "vesk/arayuz/sorucu.h"
 #include "vesk/arayuz/urun_simge.h"
 #include "vesk/ayarlar.h"
 #include "vesk/ceviri.h"
 #include "vesk/engelleyici.h"
+#include "vesk/gozcu.h"
 #include "vesk/gunluk.h"
 #include "vesk/istatistik.h"
 #include "vesk/platform/arayuz/tepsi.h"
@@ -20,14 +24,18 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <exception>
 #include <limits>
 
 namespace vesk::arayuz::ana_pencere {
@@ -93,6 +101,10 @@ void AnaPencere::_oturumu_ac(oturum::Oturum o) {
     _onceki_adlar = ot.adlar;
     _engelleyici->sayimlari_ayarla({});
     _site_engelleyici->sayimlari_ayarla({});
+    // Names blocked in an earlier session are not this session's: only a
+    // count that rises from here on names the last blocked item.
+    _son_denemeler = {_site_engelleyici->deneme(), _engelleyici->deneme()};
+    _gozcu_hatasi.clear();
     _site_engelleyici->mola_ayarla(ot.molada_mi(saat));
     _site_engelleyici->baslat(ot.siteler, 0, ot.izin_modu);
     _engelleme_acik = false;
@@ -162,6 +174,8 @@ void AnaPencere::_tazele() {
         _mola->setEnabled(hak > 0);
     }
 
+    if (o.zorlu && (!_gozcu || !_gozcu->calisiyor_mu())) _gozcuyu_baslat();
+
     const QString kalan = sure_metni(o.kalan_sn(saat));
     const bool molada = o.molada_mi(saat);
     if (o.pomodoro) {
@@ -179,6 +193,50 @@ void AnaPencere::_tazele() {
 
     o.engellenen = _toplam_deneme();
     _deneme_kutusu->ayarla(QString::number(o.engellenen));
+    if (o.engellenen != _kayitli_deneme) {
+        // A save that fails is logged and tried again on the next tick (the
+        // saved total is not advanced); the warnings below are shown all the
+        // same, so a blocker that stopped working never goes unseen.
+        gunluk::korumali([&] {
+            o.adlar = _birlesik_adlar();
+            o.kaydet();
+            _kayitli_deneme = o.engellenen;
+            const std::optional<QString> son = _son_engellenen_adi();
+            if (son && !son->isEmpty()) _son_kutusu->ayarla(*son);
+            _bildir(son);
+        });
+    }
+    _uyarilari_goster();
+}
+
+void AnaPencere::_gozcuyu_baslat() {
+    try {
+        _gozcu = gozcu::gozcuyu_ac(_hizmetler.surecler->kendi_pid(), *_hizmetler.surecler);
+        _gozcu_hatasi.clear();
+    } catch (const std::exception& e) {
+        // Tried again on every tick: logged only when it starts failing.
+        QString metin = QString::fromLocal8Bit(e.what()).trimmed();
+        if (metin.isEmpty()) metin = QStringLiteral("unknown error");
+        if (_gozcu_hatasi.isEmpty()) ic::gunlukcu().hata("Gozcu baslatilamadi: %s", metin);
+        _gozcu_hatasi = metin;
+    }
+}
+
+void AnaPencere::_uyarilari_goster() {
+    const engelleyici::Anlik program = _engelleyici->anlik();
+    const QString site_hatasi = _site_engelleyici->hata();
+    QStringList uyarilar;
+    if (!program.erisilemeyen.isEmpty()) {
+        QStringList adlar(program.erisilemeyen.begin(), program.erisilemeyen.end());
+        std::sort(adlar.begin(), adlar.end(),
+                  [](const QString& a, const QString& b) { return a.toUcs4() < b.toUcs4(); });
+        uyarilar << D("oturum.erisilemeyen", {{"liste", adlar.join(QStringLiteral(", "))}});
+    }
+    if (!program.hata.isEmpty()) uyarilar << D("oturum.program_hata", {{"hata", program.hata}});
+    if (!site_hatasi.isEmpty()) uyarilar << D("oturum.site_hata", {{"hata", site_hatasi}});
+    if (!_gozcu_hatasi.isEmpty()) uyarilar << D("oturum.gozcu_hata", {{"hata", _gozcu_hatasi}});
+    _uyari->setText(uyarilar.join(u'\n'));
+    _uyari->setVisible(!uyarilar.isEmpty());
 }
 
 oturum::Adlar AnaPencere::_birlesik_adlar() {
@@ -186,6 +244,35 @@ oturum::Adlar AnaPencere::_birlesik_adlar() {
     adlari_ekle(adlar, _engelleyici->sayimlar());
     adlari_ekle(adlar, _site_engelleyici->sayimlar());
     return adlar;
+}
+
+std::optional<QString> AnaPencere::_son_engellenen_adi() {
+    const site_engelleyici::Anlik site = _site_engelleyici->anlik();
+    const engelleyici::Anlik program = _engelleyici->anlik();
+    const auto [site_once, program_once] = _son_denemeler;
+    _son_denemeler = {site.deneme, program.deneme};
+    // A blocker keeps its last name across runs and sessions; it names what
+    // was blocked just now only when its own count rose. When both rose,
+    // the site wins.
+    if (site.deneme > site_once && site.son_engellenen && !site.son_engellenen->isEmpty()) {
+        return site.son_engellenen;
+    }
+    if (program.deneme > program_once && program.son_engellenen && !program.son_engellenen->isEmpty()) {
+        return program.son_engellenen;
+    }
+    return std::nullopt;
+}
+
+void AnaPencere::_bildir(const std::optional<QString>& ad) {
+    if (!ayarlar::tercih("bildirim_acik")) return;
+    if (!_oturum || _oturum->izin_modu) return;
+    const Saat& saat = *_hizmetler.saat;
+    const double simdi = saat.monotonik();
+    if (!ad || ad->isEmpty()) return;
+    if (_son_bildirim && simdi - *_son_bildirim < ayarlar::BILDIRIM_ARALIGI_SN) return;
+    _son_bildirim = simdi;
+    _tepsi->balon_goster(D("bildirim.baslik"),
+                         D("bildirim.engellendi", {{"ad", *ad}, {"kalan", sure_metni(_oturum->kalan_sn(saat))}}));
 }
 
 void AnaPencere::_mola_tiklandi() {
@@ -214,45 +301,76 @@ void AnaPencere::_gozcuyu_sahiplen() {
 }
 
 void AnaPencere::_bitir_tiklandi() {
-    if (!_oturum || _oturum->zorlu) return;
-    const QString kalan = sure_metni(_oturum->kalan_sn(*_hizmetler.saat));
-    if (_hizmetler.sorucu->soru(this, D("oturum.bitir"), D("oturum.bitir_soru", {{"kalan", kalan}}))) {
-        _oturumu_kapat(false);
+    if (!_oturum) return;
+    // The question and the emergency exit run a nested event loop, in which
+    // the tick may end this session or a schedule may start another: the
+    // answer ends only the session it was given for.
+    const std::uint64_t sorulan = _oturum_no;
+    if (_oturum->zorlu) {
+        // A hard session ends early only through the typed text, never
+        // through a plain Yes.
+        const auto cikis = pencere_ac::ac<acil_cikis::AcilCikis>(this);
+        if (!cikis || _hizmetler.sorucu->calistir(*cikis) != QDialog::Accepted) return;
+    } else {
+        const QString kalan = sure_metni(_oturum->kalan_sn(*_hizmetler.saat));
+        if (!_hizmetler.sorucu->soru(this, D("oturum.bitir"), D("oturum.bitir_soru", {{"kalan", kalan}}))) return;
     }
+    if (_oturum && _oturum_no == sorulan) _oturumu_kapat(false);
 }
 
 void AnaPencere::_oturumu_kapat(bool tamamlandi) {
     const Saat& saat = *_hizmetler.saat;
     const std::optional<oturum::Oturum> kayit = _oturum;
-    _engelleyici->durdur();
-    _site_engelleyici->durdur();
-    oturum::sil();
+    // Every step stands on its own: one that fails is logged and the rest
+    // still run, so the window always leaves the session and the history
+    // row is never lost to, say, a session file that cannot be deleted.
+    gunluk::korumali([this] { _engelleyici->durdur(); });
+    gunluk::korumali([this] { _site_engelleyici->durdur(); });
+    // Read once both blockers have stopped, so the last half second counts
+    // and the total is the sum of the per-name counts.
+    const std::int64_t toplam = _toplam_deneme();
+    const oturum::Adlar adlar = _birlesik_adlar();
+    gunluk::korumali([] { oturum::sil(); });
     _oturum.reset();
     _engelleme_acik = false;
     _site_engelleyici->mola_ayarla(false);
     _gozcu.reset();
+    _gozcu_hatasi.clear();
     _cik_eylemi->setEnabled(true);
     _baslangic_eylemi->setEnabled(true);
-    _gecici_gorevi_kaldir();
+    gunluk::korumali([this] { _gecici_gorevi_kaldir(); });
     _sayfalar->setCurrentIndex(0);
     _tepsi->simge_ayarla(urun_simge::uygulama_ikonu());
     if (!kayit) return;
 
     if (!kayit->kaynak.isEmpty() && !tamamlandi) {
-        zamanlama::atla(kayit->kaynak);
+        // Kept in memory even when the stored list cannot be written, so
+        // this run of the program never starts the occurrence again.
         _atlanan.insert(kayit->kaynak);
+        gunluk::korumali([&] { zamanlama::atla(kayit->kaynak); });
     }
-    const oturum::Adlar adlar = _birlesik_adlar();
     const double sure = std::min(saat.simdi(), kayit->bitis) - kayit->baslangic;
     Json adlar_json = Json::object();
     for (const auto& [ad, sayi] : adlar) adlar_json[ad.toStdString()] = sayi;
-    istatistik::kaydet(kayit->baslangic, kayit->baslangic + sure, tamamlandi, kayit->engellenen, adlar_json);
-    _istatistigi_tazele();
+    gunluk::korumali(
+        [&] { istatistik::kaydet(kayit->baslangic, kayit->baslangic + sure, tamamlandi, toplam, adlar_json); });
+    gunluk::korumali([this] { _istatistigi_tazele(); });
     if (tamamlandi) {
         const auto dk = static_cast<std::int64_t>(std::nearbyint((kayit->bitis - kayit->baslangic) / 60.0));
-        _tepsi->balon_goster(D("oturum.tamamlandi_baslik"),
-                             D("oturum.tamamlandi", {{"dk", dk}, {"sayi", kayit->engellenen}}));
+        _tepsi->balon_goster(D("oturum.tamamlandi_baslik"), D("oturum.tamamlandi", {{"dk", dk}, {"sayi", toplam}}));
         pencereyi_goster();
+    }
+    if (sure >= OZET_ESIK_SN && ayarlar::tercih("ozet_acik")) {
+        // The streak counts this session already. Without it the summary
+        // would show a wrong figure, so it is left out then.
+        std::optional<std::int64_t> seri_gun;
+        gunluk::korumali([&] { seri_gun = istatistik::ozet(saat).seri_gun; });
+        if (!seri_gun) return;
+        // It deletes itself when closed.
+        if (auto ozet =
+                pencere_ac::ac<ozet_penceresi::OzetPenceresi>(sure, tamamlandi, toplam, adlar, *seri_gun, this)) {
+            ozet.release()->show();
+        }
     }
 }
 

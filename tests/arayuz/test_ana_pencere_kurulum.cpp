@@ -600,6 +600,19 @@ TEST_F(KurulumGorunumu, NoTextIsClippedInAnyLanguageAtTheFirstOrTheSmallestSize)
     }
 }
 
+TEST_F(KurulumGorunumu, TheStartButtonAndTheDurationTogglesKeepTheirHeightAcrossThemeChanges) {
+    auto p = ortam.pencere();
+    p->show();
+    QCoreApplication::processEvents();
+    for (const auto sema : {vesk::platform::RenkSemasi::Dark, vesk::platform::RenkSemasi::Light}) {
+        sahte.degistir(sema);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(p->_baslat->minimumHeight(), 48);
+        EXPECT_GE(p->_baslat->height(), 48);
+        for (QAbstractButton* d : p->_sure_grubu->buttons()) EXPECT_GE(d->height(), 34);
+    }
+}
+
 // Portuguese is left out: its language name alone puts the header's
 // controls on a second line at this width.
 TEST_F(KurulumGorunumu, AtTheSmallestSizeAnOrdinaryPageNeedsNoScrolling) {

@@ -529,10 +529,10 @@ QStringList kirpilanlar(QWidget& sayfa, int genislik) {
 // The busiest the page gets: Pomodoro with its total line, both lists with
 // entries, the administrator warning, every tile filled, the longest
 // profile name a user might keep.
-std::unique_ptr<ap::AnaPencere> dolu_pencere(AnaPencereOrtami& o) {
+std::unique_ptr<ap::AnaPencere> dolu_pencere(AnaPencereOrtami& o, bool pomodoro = true) {
     vesk::profiller::kaydet(QStringLiteral("Deep work"), {}, {});
     ay::ayar_yaz("profil", "Deep work");
-    ay::ayar_yaz("pomodoro", true);
+    ay::ayar_yaz("pomodoro", pomodoro);
     ay::ayar_yaz("programlar", Json::array({"steam", "discord", "telegram-desktop"}));
     ay::ayar_yaz("siteler", Json::array({"youtube.com", "reddit.com", "news.ycombinator.com", "x.com"}));
     auto p = o.pencere();
@@ -644,11 +644,14 @@ TEST_F(KurulumGorunumu, ScreenshotsInBothThemesAndSizes) {
         const char* ek;
         const char* zemin;
     } temalar[] = {{RenkSemasi::Light, "acik", "#FFFFFF"}, {RenkSemasi::Dark, "koyu", "#0B1017"}};
+    // The first size with everything the page can show at once; the
+    // smallest with an ordinary choice (a ready-made length).
     const struct {
         QSize boyut;
         const char* ad;
         int sekme;
-    } gorunumler[] = {{QSize(540, 780), "ilk", 1}, {QSize(500, 700), "en_kucuk", 0}};
+        bool pomodoro;
+    } gorunumler[] = {{QSize(540, 780), "ilk", 1, true}, {QSize(500, 700), "en_kucuk", 0, false}};
     for (const char* kod : {"en", "tr", "de", "ru"}) {
         vesk::arayuz::dil::uygula(vesk::test::uygulama(), QString::fromLatin1(kod));
         for (const auto& t : temalar) {
@@ -656,7 +659,7 @@ TEST_F(KurulumGorunumu, ScreenshotsInBothThemesAndSizes) {
             for (const auto& g : gorunumler) {
                 vesk::test::veri_dizinini_temizle();
                 AnaPencereOrtami o;
-                auto p = dolu_pencere(o);
+                auto p = dolu_pencere(o, g.pomodoro);
                 p->_sekmeler->setCurrentIndex(g.sekme);
                 p->resize(g.boyut);
                 p->show();

@@ -11,7 +11,6 @@
 #include "vesk/arayuz/vurgu_dugmesi.h"
 #include "vesk/ayarlar.h"
 #include "vesk/ceviri.h"
-#include "vesk/gunluk.h"
 #include "vesk/yol.h"
 
 #include <QButtonGroup>
@@ -37,8 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <memory>
-#include <vector>
+#include <utility>
 
 namespace vesk::arayuz::ana_pencere {
 

@@ -11,6 +11,7 @@
 #include "vesk/ayarlar.h"
 #include "vesk/ceviri.h"
 #include "vesk/girdiler.h"
+#include "vesk/gunluk.h"
 #include "vesk/profiller.h"
 
 #include <QCheckBox>
@@ -23,8 +24,6 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-#include <memory>
 
 namespace vesk::arayuz::ana_pencere {
 

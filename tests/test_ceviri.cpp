@@ -104,11 +104,13 @@ const std::map<QString, QStringList>& ANAHTARLAR() {
     {"kurulum.pomodoro", {}},
     {"kurulum.pomodoro_aciklama", {"toplam"}},
     {"kurulum.pomodoro_sonek", {}},
+    {"kurulum.program_filtre", {}},
     {"kurulum.program_yok", {}},
     {"kurulum.sekme_izin", {"sayi"}},
     {"kurulum.sekme_program", {"sayi"}},
     {"kurulum.sekme_site", {"sayi"}},
     {"kurulum.site_gecersiz", {"ad"}},
+    {"kurulum.site_ip", {"ad"}},
     {"kurulum.site_ornek", {}},
     {"kurulum.sure", {}},
     {"kurulum.yonetici_gerekli", {}},
@@ -517,7 +519,7 @@ TEST_F(CeviriTesti, DilDegisirkenOkumaTutarli) {
 
 TEST(DilDosyalari, AnahtarlarVeYerTutucular) {
     const QString dizin = vesk::yol::program_klasoru() + QStringLiteral("/vesk/diller");
-    ASSERT_EQ(ANAHTARLAR().size(), 188u);
+    ASSERT_EQ(ANAHTARLAR().size(), 190u);
     const QRegularExpression anahtar_deseni(QStringLiteral("^[a-z_]+\\.[a-z_]+$"));
     const QRegularExpression yer_tutucu(QStringLiteral("\\{([^{}]*)\\}"));
     // Every supported language ships its own file, so none of them falls

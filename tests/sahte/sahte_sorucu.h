@@ -20,7 +20,7 @@ public:
     struct Cagri {
         std::string tur;  // "soru", "uyari", "bilgi", "metin", "dosya", "diyalog"
         QString baslik;
-        QString metin;
+        QString metin;  // for "dosya": the name filter
         QWidget* ebeveyn = nullptr;
     };
 
@@ -70,8 +70,8 @@ public:
         metinler.pop_front();
         return cevap();
     }
-    QStringList dosya_sec(QWidget* ebeveyn, const QString& baslik, const QString&, const QString&) override {
-        cagrilar.push_back({"dosya", baslik, {}, ebeveyn});
+    QStringList dosya_sec(QWidget* ebeveyn, const QString& baslik, const QString&, const QString& suzgec) override {
+        cagrilar.push_back({"dosya", baslik, suzgec, ebeveyn});
         if (dosyalar.empty()) return {};
         auto cevap = std::move(dosyalar.front());
         dosyalar.pop_front();

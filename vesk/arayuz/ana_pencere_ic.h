@@ -20,6 +20,14 @@ inline const gunluk::Gunlukcu& gunlukcu() {
 // their own.
 inline QString urun_adi() { return QString::fromUtf8(ayarlar::UYGULAMA_ADI); }
 
+// The truth value stored under anahtar in the settings object; false when
+// absent (or when the object is none).
+inline bool tercih_dogru(const Json& tercih, const char* anahtar) {
+    if (!tercih.is_object()) return false;
+    const auto it = tercih.find(anahtar);
+    return it != tercih.end() && ayarlar::dogru_mu(*it);
+}
+
 // islem as a slot that takes no arguments: the toolkit drops whatever the
 // signal carries, and an exception ends at the program-wide handler.
 template <typename F>

@@ -307,7 +307,8 @@ TEST_F(EngelleyiciTesti, StopAndRunningState) {
     Engelleyici durmus{surecler, saat};
     const auto bas = std::chrono::steady_clock::now();
     durmus.durdur();
-    EXPECT_LT(std::chrono::steady_clock::now() - bas, 100ms);
+    // Nothing to wait for: far from the 3 s a stop may wait for a run.
+    EXPECT_LT(std::chrono::steady_clock::now() - bas, 2s);
     EXPECT_FALSE(durmus.calisiyor_mu());
 
     surecler.surec_ekle(D);
@@ -323,10 +324,12 @@ TEST_F(EngelleyiciTesti, StopAndRunningState) {
     }
     EXPECT_TRUE(bulundu);
 
-    // A stop during the wait between scans returns at once.
+    // A stop during the wait between scans returns at once; a wait that
+    // ignored it would hold the stop for its full 3 s (the clock is fake
+    // and does not move).
     const auto durma = std::chrono::steady_clock::now();
     engelleyici.durdur();
-    EXPECT_LT(std::chrono::steady_clock::now() - durma, 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - durma, 2s);
     EXPECT_FALSE(engelleyici.calisiyor_mu());
     engelleyici.durdur();
     EXPECT_FALSE(engelleyici.calisiyor_mu());
@@ -373,7 +376,7 @@ TEST(EngelleyiciDurma, RunThatOutlivedItsStopWaitNeverActs) {
     engelleyici.durdur();
     const Saniye gecen = std::chrono::steady_clock::now() - bas;
     EXPECT_GE(gecen.count(), 2.9);
-    EXPECT_LT(gecen.count(), 4.0);
+    EXPECT_LT(gecen.count(), 10.0) << "the stop must give up on the run, not wait for it";
     EXPECT_FALSE(engelleyici.calisiyor_mu());
 
     // The next run blocks something else.

@@ -153,13 +153,15 @@ INSTANTIATE_TEST_SUITE_P(
                      5},
         TaramaDizisi{"ImageNameIsLowerCased", {D}, {{"Discord.EXE"}}, 1, {{D, 1}}, D, 1},
         TaramaDizisi{"UpperCaseEntryMatchesNothing", {"Discord.exe"}, {{D}}, 0, {}, std::nullopt, 0},
+        // The names this system's desktop and services run under, however
+        // the list spells them, and a whole family by its prefix.
         TaramaDizisi{"ProtectedNeverEnded",
-                     {"explorer.exe", "svchost.exe"},
-                     {{"explorer.exe", "svchost.exe"}},
-                     0,
-                     {},
-                     std::nullopt,
-                     0},
+                     {"xorg", "Xorg", "systemd", "systemd-logind", "gnome-shell", "sshd", "networkmanager", D},
+                     {{"Xorg", "systemd", "systemd-logind", "gnome-shell", "sshd", "NetworkManager", D}},
+                     1,
+                     {{D, 1}},
+                     D,
+                     1},
         TaramaDizisi{"EmptyListEndsNothing", {}, {{D, ""}}, 0, {}, std::nullopt, 0},
         TaramaDizisi{"EmptyEntryMatchesNoUnnamedProcess", {""}, {{""}}, 0, {}, std::nullopt, 0},
         // U+FF41 sorts before U+1F600 by code point, after it by UTF-16 unit.
@@ -180,6 +182,22 @@ TEST_F(EngelleyiciTesti, NeverEndsItsOwnProcess) {
     EXPECT_TRUE(surecler.calisiyor_mu(kendi));
     EXPECT_EQ(surecler.sonlandirilanlar(), std::vector<vesk::platform::Pid>{baska});
     EXPECT_EQ(engelleyici.deneme(), 1);
+}
+
+TEST_F(EngelleyiciTesti, KernelThreadsAndTheFirstProcessAreNeverEndedWhateverTheirNames) {
+    // A container's first process may well run a listed program, and a
+    // kernel thread may carry any name.
+    const auto ilk = surecler.surec_ekle(D, 1);
+    const auto cekirdek = surecler.cekirdek_ipligi_ekle(D);
+    const auto siradan = surecler.surec_ekle(D);
+    baslat({D});
+    tarama_yap();
+    EXPECT_TRUE(surecler.calisiyor_mu(ilk));
+    EXPECT_TRUE(surecler.calisiyor_mu(cekirdek));
+    EXPECT_EQ(surecler.sonlandirilanlar(), std::vector<vesk::platform::Pid>{siradan});
+    const auto anlik = engelleyici.anlik();
+    EXPECT_EQ(anlik.deneme, 1);
+    EXPECT_TRUE(anlik.erisilemeyen.isEmpty()) << "never even tried";
 }
 
 TEST_F(EngelleyiciTesti, OwnProgramIsNeverEndedByName) {

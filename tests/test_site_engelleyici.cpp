@@ -549,9 +549,12 @@ TEST(SiteEngelleyiciSayim, BurstsCountOnceAndCountersFollowTheMainWindow) {
 TEST(SiteEngelleyiciIzinModu, OnlyBrowsersAreKeptToTheListedSites) {
     Duzenek z;
     z.baslat({"izinli.example"}, true);
-    z.akis_kaynagi.kuruldu(6, 52001, z.surecler.surec_ekle("chrome.exe"));
-    z.akis_kaynagi.kuruldu(6, 52002, z.surecler.surec_ekle("Firefox.exe"));
-    z.akis_kaynagi.kuruldu(6, 52003, z.surecler.surec_ekle("svchost.exe"));
+    // The owners under the names this system's browsers run as.
+    z.akis_kaynagi.kuruldu(6, 52001, z.surecler.surec_ekle("chromium"));
+    z.akis_kaynagi.kuruldu(6, 52002, z.surecler.surec_ekle("Firefox-ESR"));
+    z.akis_kaynagi.kuruldu(6, 52003, z.surecler.surec_ekle("curl"));
+    z.akis_kaynagi.kuruldu(6, 52005, z.surecler.surec_ekle("WebKitNetworkProcess"));
+    z.akis_kaynagi.kuruldu(6, 52006, z.surecler.surec_ekle("chrome.exe"));
     ASSERT_TRUE(z.akis_kaynagi.islenmesini_bekle());
     const QString temel = vesk::ayarlar::TEMEL_IZINLER().constFirst();
 
@@ -568,6 +571,9 @@ TEST(SiteEngelleyiciIzinModu, OnlyBrowsersAreKeptToTheListedSites) {
         {"other site", "www.baska.example", 52001, Sonuc::Sifirla, QString("baska.example")},
         {"browser name in capitals", "video.example", 52002, Sonuc::Sifirla, QString("video.example")},
         {"not a browser", "baska.example", 52003, Sonuc::Gecir, std::nullopt},
+        {"the network process of a WebKit browser", "haber.example", 52005, Sonuc::Sifirla, QString("haber.example")},
+        {"a Windows browser name, which no program here runs under", "baska.example", 52006, Sonuc::Gecir,
+         std::nullopt},
         {"owner unknown", "baska.example", 52004, Sonuc::Gecir, std::nullopt},
         {"browser, no server name", std::nullopt, 52001, Sonuc::Sifirla, std::nullopt},
         {"browser, empty server name", std::string(), 52001, Sonuc::Sifirla, std::nullopt},

@@ -45,10 +45,17 @@ inline constexpr int BILDIRIM_ARALIGI_SN = 30;
 
 // --- Program and site sets --------------------------------------------------
 // Functions rather than globals, so that no static initialiser elsewhere can
-// see them half-built.
+// see them half-built. The program names are those of the system the build
+// runs on (vesk/platform/surec_adlari.h).
 const QSet<QString>& TARAYICI_SURECLERI();
 const QSet<QString>& KORUNAN_SURECLER();
 const QStringList& TEMEL_IZINLER();
+
+// Whether a program key may never be blocked: a member of KORUNAN_SURECLER,
+// a name of a protected family (on Linux every "systemd-..."), or the name
+// of our own executable. Letter case does not matter. The program blocker
+// leaves these out, and the set-up screen refuses to list them.
+bool korunan_mu(const QString& ad);
 
 struct HazirListe {
     QString kategori;      // "sosyal", "video", "oyun", "sohbet"

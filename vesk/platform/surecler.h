@@ -47,6 +47,10 @@ struct SurecBilgisi {
     // Tells this process from a later one that gets the same id (on Linux its
     // start time); 0 when unknown.
     std::uint64_t kimlik = 0;
+    // Never to be ended, whatever its name: a kernel thread, or the first
+    // process of the system (on Linux pid 1, which the whole system or
+    // container stands on). A handle refuses to end it as well.
+    bool dokunulmaz = false;
 };
 
 // A handle on one process. It keeps meaning that very process: once the
@@ -58,7 +62,8 @@ public:
     // Image name; SurecYok, ErisimReddedildi or SistemHatasi.
     virtual QString ad() = 0;
     // Ends the process at once, without asking; a process that has already
-    // ended (or whose id was reused) is SurecYok; ErisimReddedildi.
+    // ended (or whose id was reused) is SurecYok; ErisimReddedildi, also for
+    // a process that is dokunulmaz.
     virtual void sonlandir() = 0;
     // Returns once the process has ended (at once if it had); ZamanAsimi.
     virtual void bekle(double zaman_asimi_sn) = 0;

@@ -307,6 +307,16 @@ TEST_F(AyarDeposu, BozukDosyaKenaraAlinipYeniDosyaYazilir) {
     }
 }
 
+TEST_F(AyarDeposu, IkinciBozulmaIlkKopyayiSilmez) {
+    dosya_yaz(ay::AYARLAR_DOSYASI(), "{\"programlar\": [\"steam\"],");
+    ay::ayar_yaz("dil", "tr");
+    dosya_yaz(ay::AYARLAR_DOSYASI(), "[]");
+    ay::ayar_yaz("dil", "en");
+    EXPECT_EQ(dosya_oku(ay::AYARLAR_DOSYASI() + ".bozuk"), QByteArray("{\"programlar\": [\"steam\"],"));
+    EXPECT_EQ(dosya_oku(ay::AYARLAR_DOSYASI() + ".bozuk.2"), QByteArray("[]"));
+    EXPECT_EQ(ay::ayarlari_oku(), Json({{"dil", "en"}}));
+}
+
 TEST_F(AyarDeposu, OkunamayanDosyaUzerineYazilmaz) {
     // A folder in the file's place stands for a file that cannot be read now.
     QDir().mkpath(ay::AYARLAR_DOSYASI());

@@ -93,8 +93,9 @@ void json_yaz(const QString& yol, const Json& veri);
 // The settings object, read anew on every call.
 Json ayarlari_oku();
 // Sets one key and keeps all others (a new key goes last). A broken settings
-// file is moved aside to "ayarlar.json.bozuk" first; one that exists but
-// cannot be read makes the write fail instead of losing its keys.
+// file is moved aside to "ayarlar.json.bozuk" first (a numbered name when
+// older copies are there, never over one); one that exists but cannot be
+// read makes the write fail instead of losing its keys.
 void ayar_yaz(const std::string& anahtar, const Json& deger);
 
 // The preferences "bildirim_acik", "ozet_acik" and "guncelleme_acik": the

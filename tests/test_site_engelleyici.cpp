@@ -696,6 +696,57 @@ TEST(SiteEngelleyiciCalisma, ReceiveFailureEndsTheRunWithItsText) {
     EXPECT_EQ(z.engelleyici.hata(), "queue overflow");  // stays until the next start
 }
 
+TEST(SiteEngelleyiciCalisma, SendsFailingForSecondsShowAnErrorUntilOneGoesThrough) {
+    Duzenek z;
+    z.baslat(LISTE);
+    const Bayt sorgu = udp(53, dns_sorgusu(1));
+    const Bayt engelli = tcp({.yuk = istemci_merhabasi(ENGELLI)});
+    for (const Tur tur : {Tur::Gecir, Tur::Dusur, Tur::Enjekte}) z.kanal->gonderme_hatasi(tur, "no buffer space");
+
+    // A few seconds of failures: packets are lost, but it may pass.
+    z.gonder(sorgu);
+    z.saat.ilerle(2);
+    z.gonder(engelli);
+    z.saat.ilerle(2.9);
+    z.gonder(sorgu);
+    EXPECT_TRUE(z.engelleyici.hata().isEmpty());
+
+    // Nothing has gone out for five seconds: blocking has stopped in effect.
+    z.saat.ilerle(0.1);
+    z.gonder(sorgu);
+    const QString beklenen = vesk::ceviri::D("site_engelleyici.gonderme_durdu", {{"hata", "no buffer space"}});
+    EXPECT_EQ(z.engelleyici.hata(), beklenen);
+    EXPECT_NE(beklenen, "site_engelleyici.gonderme_durdu");
+    EXPECT_TRUE(z.engelleyici.calisiyor_mu()) << "the run goes on and may recover";
+
+    // The first send that goes through takes it back.
+    z.kanal->gonderme_hatasi(Tur::Gecir, std::nullopt);
+    z.saat.ilerle(30);
+    z.bekle(sorgu, Sonuc::Gecir);
+    EXPECT_TRUE(z.engelleyici.hata().isEmpty());
+
+    // A success in between starts the count again.
+    z.kanal->gonderme_hatasi(Tur::Gecir, "again");
+    z.gonder(sorgu);
+    z.saat.ilerle(4);
+    z.kanal->gonderme_hatasi(Tur::Gecir, std::nullopt);
+    z.gonder(sorgu);
+    z.kanal->gonderme_hatasi(Tur::Gecir, "again");
+    z.saat.ilerle(4);
+    z.gonder(sorgu);
+    EXPECT_TRUE(z.engelleyici.hata().isEmpty()) << "eight seconds of failures, but not in a row";
+    z.saat.ilerle(5);
+    z.gonder(sorgu);
+    EXPECT_FALSE(z.engelleyici.hata().isEmpty());
+
+    // A stop leaves the text of a run that was not working; the next start
+    // clears it.
+    z.engelleyici.durdur();
+    EXPECT_FALSE(z.engelleyici.hata().isEmpty());
+    z.baslat(LISTE);
+    EXPECT_TRUE(z.engelleyici.hata().isEmpty());
+}
+
 class SiteEngelleyiciGunluk : public vesk::test::VeriDiziniTesti {
 protected:
     void SetUp() override {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <system_error>
 #include <unordered_map>
@@ -31,6 +32,9 @@ constexpr double AKIS_OMRU_SN = 30;
 constexpr double SIFIRLAMA_SN = 120;
 // Flow records are cleaned up at most this often, when a packet comes.
 constexpr double TEMIZLIK_ARALIGI_SN = 5;
+// When every send has failed for this long, blocking has in effect stopped
+// and the session screen must say so.
+constexpr double GONDERME_HATASI_SN = 5;
 
 const gunluk::Gunlukcu& gunlukcu() {
     static const gunluk::Gunlukcu g(QStringLiteral("vesk.site_engelleyici"));
@@ -330,8 +334,10 @@ private:
 
     // A send that fails loses one packet, not the blocking: it is counted,
     // logged (the 1st, 10th, 100th ... time, so a failing channel cannot
-    // flood the log) and the loop goes on. After a stop request the channel
-    // is closed on purpose and nothing is noted.
+    // flood the log) and the loop goes on. Only when nothing has gone out for
+    // GONDERME_HATASI_SN does hata say that blocking no longer works; the
+    // first send that goes through again takes that back. After a stop
+    // request the channel is closed on purpose and nothing is noted.
     template <typename F>
     void _gonder(F&& islem) {
         try {
@@ -342,7 +348,35 @@ private:
             if (onun_kuvveti_mi(gonderme_hatasi_)) {
                 gunlukcu().uyari(QStringLiteral("Paket gönderilemedi (%s. kez): %s"), gonderme_hatasi_, e);
             }
+            _gonderilemedi(e);
+            return;
         }
+        _gonderildi();
+    }
+
+    void _gonderilemedi(const PaketKanaliHatasi& e) {
+        const double simdi = saat_.monotonik();
+        if (!ilk_basarisiz_) ilk_basarisiz_ = simdi;
+        if (gosterilen_hata_ || simdi - *ilk_basarisiz_ < GONDERME_HATASI_SN) return;
+        const QString metin = ceviri::D(QStringLiteral("site_engelleyici.gonderme_durdu"), {{QStringLiteral("hata"), e}});
+        {
+            std::lock_guard k(ortak_->kilit);
+            if (calisma_->dur.load()) return;
+            ortak_->hata = metin;
+        }
+        gosterilen_hata_ = metin;
+        gunlukcu().uyari(QStringLiteral("Site engelleme işlemiyor: %s"), metin);
+    }
+
+    void _gonderildi() {
+        ilk_basarisiz_.reset();
+        if (!gosterilen_hata_) return;
+        {
+            std::lock_guard k(ortak_->kilit);
+            if (!calisma_->dur.load() && ortak_->hata == *gosterilen_hata_) ortak_->hata.clear();
+        }
+        gosterilen_hata_.reset();
+        gunlukcu().bilgi(QStringLiteral("Paketler yeniden gönderiliyor"));
     }
 
     void _temizle() {
@@ -361,6 +395,10 @@ private:
     std::unordered_map<BaglantiAnahtari, AkisKaydi, BaglantiOzeti> akislar_;
     double son_temizlik_ = 0;
     long gonderme_hatasi_ = 0;
+    // Since when every send has failed; none while sends go through.
+    std::optional<double> ilk_basarisiz_;
+    // The text this run put in hata for its failing sends, while it is there.
+    std::optional<QString> gosterilen_hata_;
 };
 
 SiteEngelleyici::SiteEngelleyici()

@@ -8,6 +8,7 @@
 #include "vesk/gunluk.h"
 #include "vesk/paket.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +18,7 @@
 #include <system_error>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace vesk::site_engelleyici {
 
@@ -232,7 +234,9 @@ private:
         }
         if (yer == akislar_.end()) {
             if (merhaba) {
+                if (akislar_.size() >= AKIS_EN_FAZLA) _yer_ac();
                 yer = akislar_.insert_or_assign(anahtar, AkisKaydi{Akis(seq, veri, saat_), seq}).first;
+                _kirp(yer->second.akis);
             } else if (!mola && calisma_->sifirlanacak.erase(anahtar) > 0) {
                 _sifirla(kanal, paket);
                 return false;
@@ -246,7 +250,8 @@ private:
 
         Akis& akis = yer->second.akis;
         akis.zaman = saat_.monotonik();
-        if (!akis.engel && akis.tampon.size() >= static_cast<std::size_t>(akis.beklenen)) {
+        if (!akis.engel && (akis.tampon.size() >= static_cast<std::size_t>(akis.beklenen) ||
+                            akis.beklenen > MERHABA_EN_FAZLA_BAYT)) {
             const auto ad = _karar_ver(akis, baslik->tcp->kaynak_port);
             if (*akis.engel && !mola) {
                 if (ad) _say(*ad);
@@ -282,12 +287,37 @@ private:
         const Baytlar yeni = veri.subspan(geride);
         akis.tampon.insert(akis.tampon.end(), yeni.begin(), yeni.end());
         akis.sonraki_seq = seq + static_cast<std::uint32_t>(veri.size());
+        _kirp(akis);
+    }
+
+    // Keeps no byte past the first record: the decision never reads them.
+    static void _kirp(Akis& akis) {
+        const auto sinir = static_cast<std::size_t>(std::clamp(akis.beklenen, 0, MERHABA_EN_FAZLA_BAYT));
+        if (akis.tampon.size() > sinir) akis.tampon.resize(sinir);
+    }
+
+    // At the bound: the records no packet has come for longest go, an eighth
+    // of them at a time, so that a flood costs one pass over them per many
+    // new connections rather than one per connection.
+    void _yer_ac() {
+        const double simdi = saat_.monotonik();
+        std::erase_if(akislar_, [simdi](const auto& girdi) { return simdi - girdi.second.akis.zaman > AKIS_OMRU_SN; });
+        if (akislar_.size() < AKIS_EN_FAZLA) return;
+        std::vector<std::pair<double, BaglantiAnahtari>> yaslar;
+        yaslar.reserve(akislar_.size());
+        for (const auto& [anahtar, kayit] : akislar_) yaslar.emplace_back(kayit.akis.zaman, anahtar);
+        const std::size_t giden = std::max<std::size_t>(1, AKIS_EN_FAZLA / 8);
+        std::nth_element(yaslar.begin(), yaslar.begin() + static_cast<std::ptrdiff_t>(giden - 1), yaslar.end());
+        for (std::size_t i = 0; i < giden; ++i) akislar_.erase(yaslar[i].second);
     }
 
     // Decides the flow from its whole first record; the name to count when
     // it is cut, none when it passes or has no name to count under.
     std::optional<QString> _karar_ver(Akis& akis, std::uint16_t kaynak_port) {
-        const auto sni = _sni_oku(Baytlar(akis.tampon).first(static_cast<std::size_t>(akis.beklenen)));
+        // A record longer than TLS allows carries no name we would read.
+        const auto sni = akis.beklenen > MERHABA_EN_FAZLA_BAYT
+                             ? std::nullopt
+                             : _sni_oku(Baytlar(akis.tampon).first(static_cast<std::size_t>(akis.beklenen)));
         std::optional<QString> ad;
         bool engel = false;
         if (calisma_->izin_modu) {

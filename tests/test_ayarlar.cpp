@@ -6,6 +6,7 @@
 #include "vesk/yol.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <stdexcept>
 #include <thread>
 
 using vesk::Json;
@@ -246,6 +249,24 @@ TEST(Yol, YurutulebilirDosyasiDegistirilinceDeKuruluYeriGosterir) {
     EXPECT_EQ(satirlar[3], "1");
 }
 
+TEST(Yol, VeriAgaciBaglantilariCozulmusYoldur) {
+    using vesk::yol::program_klasoru;
+    using vesk::yol::veri_agaci;
+    // The build copies the language files beside the executable.
+    EXPECT_EQ(veri_agaci("vesk/diller"), QFileInfo(program_klasoru() + "/vesk/diller").canonicalFilePath());
+    EXPECT_EQ(veri_agaci("vesk/./diller/../diller"), veri_agaci("vesk/diller"));
+    // A tree that is not there yet: the plain absolute path, cleaned.
+    EXPECT_EQ(veri_agaci("vesk/yok/../hic_yok"), QDir::cleanPath(program_klasoru() + "/vesk/hic_yok"));
+    // A link beside the executable leads to where it points.
+    QTemporaryDir hedef;
+    ASSERT_TRUE(hedef.isValid());
+    const QString bag = program_klasoru() + "/test_ayarlar_bagi";
+    QFile::remove(bag);
+    ASSERT_TRUE(QFile::link(hedef.path(), bag));
+    EXPECT_EQ(veri_agaci("test_ayarlar_bagi"), QFileInfo(hedef.path()).canonicalFilePath());
+    QFile::remove(bag);
+}
+
 // --- Data folder ---------------------------------------------------------------
 
 TEST(VeriDizini, Kural) {
@@ -360,4 +381,20 @@ TEST_F(AyarDeposu, TercihVarsayilanlariVeDogrulukDegeri) {
         ay::ayar_yaz("ozet_acik", satir.deger);
         EXPECT_EQ(ay::tercih("ozet_acik"), satir.beklenen) << satir.deger.dump();
     }
+}
+
+TEST_F(AyarDeposu, TercihYalnizcaBilinenAnahtarlariKabulEder) {
+    ASSERT_EQ(std::size(ay::VARSAYILAN), 3u);
+    EXPECT_STREQ(ay::VARSAYILAN[0].anahtar, "bildirim_acik");
+    EXPECT_STREQ(ay::VARSAYILAN[1].anahtar, "ozet_acik");
+    EXPECT_STREQ(ay::VARSAYILAN[2].anahtar, "guncelleme_acik");
+    // A stored key that is no preference is still refused.
+    ay::ayar_yaz("bildirim", true);
+    EXPECT_THROW(ay::tercih("bildirim"), std::out_of_range);
+    EXPECT_THROW(ay::tercih(""), std::out_of_range);
+    // A stored null is off, not the default.
+    ay::ayar_yaz("bildirim_acik", nullptr);
+    EXPECT_FALSE(ay::tercih("bildirim_acik"));
+    ay::ayar_yaz("guncelleme_acik", "false");
+    EXPECT_TRUE(ay::tercih("guncelleme_acik"));
 }

@@ -42,10 +42,12 @@ const std::map<QString, QStringList>& ANAHTARLAR() {
     {"ayarlar.guncelleme_acik", {}},
     {"ayarlar.guncelleme_aciklama", {}},
     {"ayarlar.istatistik_sifirla", {}},
+    {"ayarlar.kaydetme_hata", {"hata"}},
     {"ayarlar.kontrol_ediliyor", {}},
     {"ayarlar.kontrol_hata", {"hata"}},
     {"ayarlar.ozet_acik", {}},
     {"ayarlar.sifirla_soru", {}},
+    {"ayarlar.sifirlama_hata", {"hata"}},
     {"ayarlar.simdi_kontrol", {}},
     {"ayarlar.surum", {"ad", "surum"}},
     {"ayarlar.veri", {}},
@@ -514,19 +516,15 @@ TEST_F(CeviriTesti, DilDegisirkenOkumaTutarli) {
 
 TEST(DilDosyalari, AnahtarlarVeYerTutucular) {
     const QString dizin = vesk::yol::program_klasoru() + QStringLiteral("/vesk/diller");
-    ASSERT_EQ(ANAHTARLAR().size(), 185u);
+    ASSERT_EQ(ANAHTARLAR().size(), 187u);
     const QRegularExpression anahtar_deseni(QStringLiteral("^[a-z_]+\\.[a-z_]+$"));
     const QRegularExpression yer_tutucu(QStringLiteral("\\{([^{}]*)\\}"));
-    int dosya_sayisi = 0;
+    // Every supported language ships its own file, so none of them falls
+    // back to English and the set-up screen can offer all of them.
     for (const QString& kod : cv::KODLAR()) {
         const QString yol = dizin + u'/' + kod + QStringLiteral(".json");
-        if (!QFile::exists(yol)) {
-            EXPECT_NE(kod, "en") << "the English file must ship";
-            EXPECT_NE(kod, "tr") << "the Turkish file must ship";
-            continue;
-        }
-        ++dosya_sayisi;
         SCOPED_TRACE(kod.toStdString());
+        ASSERT_TRUE(QFile::exists(yol)) << "no language file for " << kod.toStdString();
         const QByteArray icerik = dosya_icerigi(yol);
         ASSERT_FALSE(icerik.startsWith("\xEF\xBB\xBF"));
         nlohmann::json tablo;
@@ -563,14 +561,29 @@ TEST(DilDosyalari, AnahtarlarVeYerTutucular) {
             ASSERT_TRUE(dolu.has_value()) << metin.toStdString();
             EXPECT_FALSE(dolu->contains(u'{') || dolu->contains(u'}')) << dolu->toStdString();
         }
-        // English and Turkish hold every key.
-        if (kod == "en" || kod == "tr") {
-            for (const auto& [anahtar, adlar] : ANAHTARLAR()) {
-                EXPECT_TRUE(tablo.contains(anahtar.toStdString())) << "missing " << anahtar.toStdString();
-            }
+        // Every file holds every key: a translator's gap would otherwise
+        // show English in the middle of a translated window.
+        for (const auto& [anahtar, adlar] : ANAHTARLAR()) {
+            EXPECT_TRUE(tablo.contains(anahtar.toStdString())) << "missing " << anahtar.toStdString();
         }
     }
-    EXPECT_GE(dosya_sayisi, 2);
+}
+
+// With the shipped files, no language falls back: choosing one reads its own
+// file without a line on the error stream, and its texts are its own.
+TEST(DilDosyalari, HerDilKendiDosyasindan) {
+    cv::test_icin_dizin({});
+    const QString ingilizce = D("kurulum.zorlu");
+    for (const QString& kod : cv::KODLAR()) {
+        SCOPED_TRACE(kod.toStdString());
+        CaptureStderr();
+        EXPECT_EQ(cv::dili_ayarla(kod), kod);
+        EXPECT_EQ(GetCapturedStderr(), "");
+        if (kod != "en") {
+            EXPECT_NE(D("kurulum.zorlu"), ingilizce);
+        }
+    }
+    cv::dili_ayarla("en");
 }
 
 TEST(DilDosyalari, GercekDosyalarlaCeviri) {

@@ -27,8 +27,6 @@ const QRegularExpression BASLANGIC_SATIRI(
                    "başladı\\r\\n"));
 const QRegularExpression KAYIT_BASI(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2},\\d{3} "));
 
-QString gunluk_metni() { return QString::fromUtf8(dosya_oku(gl::DOSYA())); }
-
 // The file's lines without their CR LF; fails the test on a bare LF.
 QStringList satirlar(const QString& metin) {
     QStringList sonuc = metin.split(QStringLiteral("\r\n"));

@@ -8,14 +8,25 @@
 #include "vesk/oturum.h"
 #include "vesk/yol.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,6 +139,240 @@ TEST(KomutSatiri, TheWatcherIdOfTheApplication) {
     }
 }
 
+// --- The order of the interactive start ---------------------------------------
+
+// Steps that only record that they ran, with the answers a test sets.
+class KayitciBaslangic final : public mn::Baslangic {
+public:
+    std::vector<std::string> adimlar;
+    std::optional<QString> qt_hatasi;
+    bool kilit = true;
+    bool istek_gitti = true;
+    std::function<std::optional<vesk::oturum::Oturum>()> oturum = [] { return std::nullopt; };
+    std::function<void()> dil_degisti;
+
+    void gunluk_kur() override {
+        adimlar.push_back("gunluk");
+        vesk::gunluk::kur();
+    }
+    std::optional<QString> uygulamayi_kur() override {
+        adimlar.push_back("uygulama");
+        return qt_hatasi;
+    }
+    void dil_uygula() override { adimlar.push_back("dil"); }
+    void tema_uygula() override { adimlar.push_back("tema"); }
+    void stil_uygula() override { adimlar.push_back("stil"); }
+    void ikon_ayarla() override { adimlar.push_back("ikon"); }
+    bool kilidi_al() override {
+        adimlar.push_back("kilit");
+        return kilit;
+    }
+    bool calisana_goster_de() override {
+        adimlar.push_back("istek");
+        return istek_gitti;
+    }
+    void zaten_calisiyor_de() override { adimlar.push_back("kutu"); }
+    std::optional<vesk::oturum::Oturum> oturumu_yukle() override {
+        adimlar.push_back("oturum");
+        return oturum();
+    }
+    void pencereyi_kur(std::optional<vesk::oturum::Oturum> suren, std::optional<Pid> gozcu_pid,
+                       std::function<void()> dil) override {
+        std::string ad = "pencere";
+        if (suren) ad += "+oturum";
+        if (gozcu_pid) ad += "+gozcu" + std::to_string(*gozcu_pid);
+        adimlar.push_back(ad);
+        dil_degisti = std::move(dil);
+    }
+    void pencereyi_goster() override { adimlar.push_back("goster"); }
+    void rehberi_goster_gerekirse() override { adimlar.push_back("rehber"); }
+    void guncellemeyi_denetle() override { adimlar.push_back("guncelleme"); }
+    void dinleyiciyi_baslat() override { adimlar.push_back("dinleyici"); }
+    int olay_dongusu() override {
+        adimlar.push_back("dongu");
+        return 42;
+    }
+
+    std::string sira() const {
+        std::string s;
+        for (const auto& a : adimlar) s += (s.empty() ? "" : " ") + a;
+        return s;
+    }
+};
+
+class Baslangic : public vesk::test::VeriDiziniTesti {
+protected:
+    void SetUp() override {
+        vesk::gunluk::test_icin_sifirla();
+        VeriDiziniTesti::SetUp();
+    }
+    void TearDown() override { vesk::gunluk::test_icin_sifirla(); }
+};
+
+TEST_F(Baslangic, TheStepsRunInTheirOrder) {
+    const std::string ONCE = "gunluk uygulama dil tema stil ikon kilit";
+    const auto oturum_var = [] { return std::optional<vesk::oturum::Oturum>(vesk::oturum::Oturum(2e9, {"oyun"})); };
+    const struct {
+        const char* ad;
+        QStringList argumanlar;
+        bool oturum;
+        std::string sonrasi;
+    } durumlar[] = {
+        {"a normal start", {}, false, "oturum pencere goster rehber guncelleme dinleyici dongu"},
+        {"a restored session", {}, true, "oturum pencere+oturum goster guncelleme dinleyici dongu"},
+        {"at logon, no session", {"--arka-plan"}, false, "oturum pencere guncelleme dinleyici dongu"},
+        {"at logon, a session", {"--arka-plan"}, true, "oturum pencere+oturum goster guncelleme dinleyici dongu"},
+        {"restarted by the watcher", {"--gozcu", "77"}, true,
+         "oturum pencere+oturum+gozcu77 goster guncelleme dinleyici dongu"},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        KayitciBaslangic k;
+        if (d.oturum) k.oturum = oturum_var;
+        EXPECT_EQ(mn::uygulama(d.argumanlar, k), 42);
+        EXPECT_EQ(k.sira(), ONCE + " " + d.sonrasi);
+    }
+}
+
+TEST_F(Baslangic, ASecondCopyAsksTheFirstAndEndsWithZero) {
+    const struct {
+        const char* ad;
+        QStringList argumanlar;
+        bool istek_gitti;
+        const char* sonrasi;
+    } durumlar[] = {
+        {"the request went through", {}, true, "istek"},
+        {"no answer: the box", {}, false, "istek kutu"},
+        // The watcher id is read only by the copy that holds the lock.
+        {"a bad watcher id", {"--gozcu", "--arka-plan"}, true, "istek"},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        KayitciBaslangic k;
+        k.kilit = false;
+        k.istek_gitti = d.istek_gitti;
+        EXPECT_EQ(mn::uygulama(d.argumanlar, k), 0);
+        EXPECT_EQ(k.sira(), std::string("gunluk uygulama dil tema stil ikon kilit ") + d.sonrasi);
+    }
+}
+
+TEST_F(Baslangic, WithoutTheToolkitOneLineAndExitOne) {
+    KayitciBaslangic k;
+    k.qt_hatasi = QStringLiteral("no display");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(mn::uygulama({}, k), 1);
+    const std::string hata = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(hata, "The user interface could not be loaded: no display\n");
+    EXPECT_EQ(k.sira(), "gunluk uygulama");
+}
+
+TEST_F(Baslangic, ABadWatcherIdEndsTheFirstCopyBeforeTheSessionIsRestored) {
+    KayitciBaslangic k;
+    EXPECT_THROW(mn::uygulama({"--gozcu", "x"}, k), mn::KomutSatiriHatasi);
+    EXPECT_EQ(k.sira(), "gunluk uygulama dil tema stil ikon kilit");
+}
+
+TEST_F(Baslangic, ASessionFileThatCannotBeLoadedIsLoggedAndTheProgramComesUpWithout) {
+    KayitciBaslangic k;
+    k.oturum = []() -> std::optional<vesk::oturum::Oturum> { throw vesk::DosyaHatasi("oturum.json: izin yok"); };
+    EXPECT_EQ(mn::uygulama({}, k), 42);
+    EXPECT_EQ(k.sira(), "gunluk uygulama dil tema stil ikon kilit oturum pencere goster rehber guncelleme dinleyici dongu");
+    const QByteArray gunluk = vesk::test::dosya_oku(vesk::gunluk::DOSYA());
+    EXPECT_TRUE(gunluk.contains("ERROR vesk.main: Oturum dosyasi yuklenemedi\r\n")) << gunluk.toStdString();
+    EXPECT_TRUE(gunluk.contains("izin yok")) << gunluk.toStdString();
+}
+
+TEST_F(Baslangic, TheLanguageChangeBuildsAShownWindowWithoutSessionOrWatcher) {
+    KayitciBaslangic k;
+    k.oturum = [] { return std::optional<vesk::oturum::Oturum>(vesk::oturum::Oturum(2e9, {"oyun"})); };
+    mn::uygulama({"--arka-plan", "--gozcu", "9"}, k);
+    ASSERT_TRUE(k.dil_degisti);
+    k.adimlar.clear();
+    k.dil_degisti();
+    EXPECT_EQ(k.sira(), "pencere goster rehber guncelleme");
+}
+
+// --- The show request ----------------------------------------------------------
+
+// A temporary folder of its own for the local socket, for this process and
+// the copies it starts, so that no other program's socket is touched.
+class GosterIstegi : public vesk::test::VeriDiziniTesti {
+protected:
+    void SetUp() override {
+        VeriDiziniTesti::SetUp();
+        ASSERT_TRUE(gecici_.isValid());
+        eski_ = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(gecici_.path()));
+    }
+    void TearDown() override {
+        if (eski_.isNull()) {
+            qunsetenv("TMPDIR");
+        } else {
+            qputenv("TMPDIR", eski_);
+        }
+    }
+    QString soket_yolu() const { return gecici_.path() + u'/' + mn::_soket_adi(); }
+
+    QTemporaryDir gecici_;
+    QByteArray eski_;
+};
+
+TEST_F(GosterIstegi, TheSocketNameCarriesTheLoginName) {
+    EXPECT_EQ(mn::_soket_adi(), "Varnoquill-goster-" + vesk::platform::kullanici_adi());
+    EXPECT_EQ(std::string(mn::GOSTER_ISTEGI), "goster");
+}
+
+TEST_F(GosterIstegi, EveryConnectionBringsTheWindowForwardOnce) {
+    QObject ebeveyn;
+    int gosterilen = 0;
+    QLocalServer* sunucu = mn::_goster_istegini_dinle(ebeveyn, [&] { ++gosterilen; });
+    ASSERT_NE(sunucu, nullptr);
+    EXPECT_EQ(sunucu->parent(), &ebeveyn);
+    EXPECT_TRUE(mn::_calisana_goster_de());
+    ASSERT_TRUE(vesk::test::olay_dongusu([&] { return gosterilen == 1; }));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(mn::_calisana_goster_de());
+    ASSERT_TRUE(vesk::test::olay_dongusu([&] { return gosterilen == 4; }));
+    // Whatever comes, or nothing at all, is a request.
+    for (const QByteArray& veri : {QByteArray("baska"), QByteArray()}) {
+        QLocalSocket soket;
+        soket.connectToServer(mn::_soket_adi());
+        ASSERT_TRUE(soket.waitForConnected(1000));
+        soket.write(veri);
+        soket.waitForBytesWritten(1000);
+        soket.disconnectFromServer();
+    }
+    ASSERT_TRUE(vesk::test::olay_dongusu([&] { return gosterilen == 6; }));
+    // Only this user may connect.
+    EXPECT_EQ(QFile::permissions(soket_yolu()) & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+              QFile::Permissions());
+}
+
+TEST_F(GosterIstegi, WithoutAListenerTheRequestFails) {
+    const auto bas = std::chrono::steady_clock::now();
+    EXPECT_FALSE(mn::_calisana_goster_de());
+    EXPECT_LT(Saniye(std::chrono::steady_clock::now() - bas).count(), 1.5);
+}
+
+TEST_F(GosterIstegi, ASocketLeftBehindIsReplaced) {
+    // What a copy that crashed leaves: a socket file nobody listens on.
+    const QByteArray yol = QFile::encodeName(soket_yolu());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un adres{};
+    adres.sun_family = AF_UNIX;
+    ASSERT_LT(static_cast<size_t>(yol.size()), sizeof adres.sun_path);
+    std::memcpy(adres.sun_path, yol.constData(), static_cast<size_t>(yol.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&adres), sizeof adres), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFileInfo::exists(soket_yolu()));
+
+    QObject ebeveyn;
+    int gosterilen = 0;
+    ASSERT_NE(mn::_goster_istegini_dinle(ebeveyn, [&] { ++gosterilen; }), nullptr);
+    EXPECT_TRUE(mn::_calisana_goster_de());
+    EXPECT_TRUE(vesk::test::olay_dongusu([&] { return gosterilen == 1; }));
+}
+
 // --- Missing standard streams -------------------------------------------------
 
 TEST(StandartAkislar, MissingOnesAreOpenedOnTheNullDevice) {
@@ -171,10 +416,12 @@ struct Calisma {
 
 // Runs the executable beside the tests; it inherits this process's data
 // folder ($ProgramData), but no Windows system folder.
-Calisma calistir(const QStringList& argumanlar, double en_fazla_sn = 20) {
+Calisma calistir(const QStringList& argumanlar, double en_fazla_sn = 20,
+                 const std::function<void(QProcessEnvironment&)>& ortami_degistir = {}) {
     QProcess surec;
     QProcessEnvironment ortam = QProcessEnvironment::systemEnvironment();
     ortam.remove("SystemRoot");
+    if (ortami_degistir) ortami_degistir(ortam);
     surec.setProcessEnvironment(ortam);
     const auto bas = std::chrono::steady_clock::now();
     surec.start(vesk::yol::program_klasoru() + "/varnoquill", argumanlar);
@@ -259,6 +506,66 @@ TEST_F(Program, TheApplicationLogsABadWatcherIdAndEndsWithOne) {
     EXPECT_TRUE(gunluk().contains("INFO vesk.gunluk: Varnoquill 1.1.2 başladı\r\n")) << gunluk().toStdString();
     EXPECT_TRUE(gunluk().contains("ERROR vesk.gunluk: Yakalanmayan hata\r\n")) << gunluk().toStdString();
     EXPECT_TRUE(gunluk().contains("--arka-plan")) << gunluk().toStdString();
+}
+
+TEST_F(Program, WithoutADisplayTheToolkitCannotLoad) {
+    const Calisma c = calistir({}, 20, [](QProcessEnvironment& ortam) {
+        ortam.insert("QT_QPA_PLATFORM", "xcb");
+        ortam.remove("DISPLAY");
+        ortam.remove("WAYLAND_DISPLAY");
+    });
+    EXPECT_EQ(c.cikis_kodu, 1);
+    // One line of ours, whatever the toolkit said before giving up.
+    EXPECT_TRUE(c.hata.startsWith("The user interface could not be loaded: ")) << c.hata.toStdString();
+    EXPECT_TRUE(c.hata.endsWith('\n'));
+    EXPECT_EQ(c.hata.count('\n'), 1) << c.hata.toStdString();
+    // It got no further: no lock was taken.
+    EXPECT_FALSE(QFile::exists(vesk::ayarlar::VERI_DIZINI() + "/Varnoquill.kilit"));
+}
+
+// --- Two copies of the real program ---------------------------------------------
+
+TEST_F(GosterIstegi, ASecondStartOfTheProgramAsksTheFirstAndEndsWithZero) {
+    // This process is the first copy: it holds the lock and listens.
+    const auto kilit = mn::_tek_ornek_kilidi();
+    ASSERT_NE(kilit, nullptr);
+    QObject ebeveyn;
+    int gosterilen = 0;
+    ASSERT_NE(mn::_goster_istegini_dinle(ebeveyn, [&] { ++gosterilen; }), nullptr);
+
+    // A bad watcher id makes no difference to a second copy.
+    for (const QStringList& argumanlar : {QStringList{}, QStringList{"--gozcu", "--arka-plan"}}) {
+        SCOPED_TRACE(argumanlar.join(' ').toStdString());
+        const int once = gosterilen;
+        QProcess ikinci;
+        ikinci.start(vesk::yol::program_klasoru() + "/varnoquill", argumanlar);
+        ASSERT_TRUE(ikinci.waitForStarted(5000));
+        ASSERT_TRUE(vesk::test::olay_dongusu([&] { return ikinci.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(ikinci.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(ikinci.exitCode(), 0) << ikinci.readAllStandardError().toStdString();
+        ASSERT_TRUE(vesk::test::olay_dongusu([&] { return gosterilen == once + 1; }));
+    }
+    // Neither copy restored a session or wrote one.
+    EXPECT_FALSE(QFile::exists(vesk::ayarlar::OTURUM_DOSYASI()));
+}
+
+TEST_F(GosterIstegi, TwoStartsOfTheProgram) {
+    QProcess ilk;
+    ilk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ilk.start(vesk::yol::program_klasoru() + "/varnoquill", {"--arka-plan"});
+    ASSERT_TRUE(ilk.waitForStarted(5000));
+    // The first copy listens once its window exists.
+    ASSERT_TRUE(vesk::test::olay_dongusu([&] { return QFileInfo::exists(soket_yolu()); }, 30000));
+
+    const Calisma ikinci = calistir({});
+    EXPECT_EQ(ikinci.cikis_kodu, 0) << ikinci.hata.toStdString();
+    EXPECT_LT(ikinci.sure_sn, 10.0);
+    EXPECT_EQ(ilk.state(), QProcess::Running);
+
+    ilk.kill();
+    ASSERT_TRUE(ilk.waitForFinished(5000));
+    // The lock went with the first copy: the next start is a first copy.
+    EXPECT_NE(mn::_tek_ornek_kilidi(), nullptr);
 }
 
 }  // namespace

@@ -837,17 +837,7 @@ TEST(SiteEngelleyiciCalisma, SendsFailingForSecondsShowAnErrorUntilOneGoesThroug
     EXPECT_TRUE(z.engelleyici.hata().isEmpty());
 }
 
-class SiteEngelleyiciGunluk : public vesk::test::VeriDiziniTesti {
-protected:
-    void SetUp() override {
-        VeriDiziniTesti::SetUp();
-        vesk::gunluk::test_icin_sifirla();
-        vesk::gunluk::kur();
-        ASSERT_TRUE(vesk::gunluk::acik_mi());
-    }
-    void TearDown() override { vesk::gunluk::test_icin_sifirla(); }
-    static QString gunluk() { return QString::fromUtf8(vesk::test::dosya_oku(vesk::gunluk::DOSYA())); }
-};
+using SiteEngelleyiciGunluk = vesk::test::GunlukluTest;
 
 TEST_F(SiteEngelleyiciGunluk, FailedSendIsLoggedAndTheLoopGoesOn) {
     Duzenek z;

@@ -91,6 +91,25 @@ TEST(YeniZamanlama, UyeleriVeRastgeleKimlik) {
 
 // --- Validity and the stored list -------------------------------------------------------------
 
+TEST(GunKumesi, Tablo) {
+    using Kume = std::array<bool, 7>;
+    const Kume pzt_car{true, false, true, false, false, false, false};
+    const struct {
+        Json z;
+        std::optional<Kume> beklenen;
+    } durumlar[] = {
+        {giris("a", {2, 0}, "09:00", "10:00"), pzt_car},
+        {giris("a", {0, 2, 2, 0}, "09:00", "10:00"), pzt_car},
+        {giris("a", {0, 2, 7, -1, 2.5, "3", true, nullptr}, "09:00", "10:00"), pzt_car},
+        {giris("a", {0.0, 2.0}, "09:00", "10:00"), pzt_car},
+        {giris("a", Json::array(), "09:00", "10:00"), Kume{}},
+        {giris("a", "0,2", "09:00", "10:00"), std::nullopt},
+        {Json::object(), std::nullopt},
+        {Json::array({0, 2}), std::nullopt},
+    };
+    for (const auto& d : durumlar) EXPECT_EQ(zm::gun_kumesi(d.z), d.beklenen) << d.z.dump();
+}
+
 TEST(GecerliZamanlama, Tablo) {
     const Json iyi = giris("0a1b2c3d", Json::array({0}), "09:00", "12:00");
     auto ile = [&](const char* uye, Json deger) {

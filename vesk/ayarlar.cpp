@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -220,11 +221,18 @@ bool dogru_mu(const Json& deger) {
 }
 
 bool tercih(const std::string& anahtar) {
+    // The default is looked up first, so a misspelt key fails at once even
+    // when the file happens to hold it.
+    const Tercih* tanim = nullptr;
+    for (const Tercih& t : VARSAYILAN) {
+        if (anahtar == t.anahtar) tanim = &t;
+    }
+    if (tanim == nullptr) throw std::out_of_range("unknown preference: " + anahtar);
     const Json ayarlar = ayarlari_oku();
     if (auto it = ayarlar.find(anahtar); it != ayarlar.end()) {
         return dogru_mu(*it);
     }
-    return anahtar == "bildirim_acik" || anahtar == "ozet_acik";
+    return tanim->varsayilan;
 }
 
 }  // namespace vesk::ayarlar

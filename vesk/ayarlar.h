@@ -98,8 +98,22 @@ Json ayarlari_oku();
 // read makes the write fail instead of losing its keys.
 void ayar_yaz(const std::string& anahtar, const Json& deger);
 
-// The preferences "bildirim_acik", "ozet_acik" and "guncelleme_acik": the
-// truth value of the stored value, or the default when the key is absent.
+// The user's on/off preferences and their defaults, in this order; the
+// settings window edits them, the main window reads them through tercih.
+struct Tercih {
+    const char* anahtar;
+    bool varsayilan;
+};
+inline constexpr Tercih VARSAYILAN[] = {
+    {"bildirim_acik", true},    // tray balloons for blocked programs and sites
+    {"ozet_acik", true},        // the summary window after a session
+    {"guncelleme_acik", false}, // the automatic update check, at most once a day
+};
+
+// A preference in effect: the truth value of the stored value, or the
+// default when the key is absent (a stored null is off, not the default).
+// Reads the settings anew. A key that is not in VARSAYILAN is a mistake of
+// the caller and throws std::out_of_range, whatever the file holds.
 bool tercih(const std::string& anahtar);
 
 // Truth value of a JSON value as our files have always used it: false, null,

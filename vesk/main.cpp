@@ -1,18 +1,31 @@
 #include "vesk/main.h"
 
+#include "vesk/arayuz/ana_pencere.h"
+#include "vesk/arayuz/dil.h"
+#include "vesk/arayuz/sarvimonte_tema.h"
+#include "vesk/arayuz/sorucu.h"
+#include "vesk/arayuz/stil.h"
+#include "vesk/arayuz/urun_simge.h"
 #include "vesk/ayarlar.h"
+#include "vesk/ceviri.h"
 #include "vesk/gozcu.h"
 #include "vesk/gunluk.h"
 #include "vesk/otomatik_baslat.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <fcntl.h>
 #include <limits>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 namespace vesk::main {
@@ -38,21 +51,104 @@ platform::Pid deger_pid(const QStringList& argumanlar, const QString& anahtar) {
     }
 }
 
-// Until the main window lands, the application role says what this build
-// can do and ends.
-int uygulama(const QStringList& argumanlar) {
-    gunluk::kur();
-    gozcu_pid_oku(argumanlar);
-    std::printf("%s %s\n", ayarlar::UYGULAMA_ADI, ayarlar::SURUM);
-    std::printf("Data folder: %s\n", ayarlar::VERI_DIZINI().toLocal8Bit().constData());
-    std::printf(
-        "So far this build keeps its settings and log, runs the hard-mode watcher\n"
-        "(--gozcu-izle <pid>) and creates or removes the start-at-logon task\n"
-        "(--baslangici-kur, --baslangici-kaldir); the focus window is still being built.\n");
-    return 0;
+const gunluk::Gunlukcu gunluk_("vesk.main");
+
+// --- The real start --------------------------------------------------------------
+
+// While the toolkit loads, its messages are held back: if loading fails they
+// become the one line of the failure, else they go out as usual.
+QStringList& yukleme_mesajlari() {
+    static QStringList mesajlar;
+    return mesajlar;
+}
+QtMessageHandler& onceki_isleyici() {
+    static QtMessageHandler isleyici = nullptr;
+    return isleyici;
 }
 
-int calistir(const QStringList& argumanlar) {
+void yukleme_isleyicisi(QtMsgType tur, const QMessageLogContext& baglam, const QString& mesaj) {
+    if (tur != QtFatalMsg) {
+        yukleme_mesajlari() << mesaj;
+        return;
+    }
+    // The toolkit gives up here and would abort: end with our own line and
+    // exit code instead.
+    QStringList parcalar = yukleme_mesajlari();
+    parcalar << mesaj;
+    const QString hata = parcalar.join(u' ').simplified();
+    std::fputs((qt_yok_metni(hata) + u'\n').toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    Q_UNUSED(baglam);
+    std::_Exit(1);
+}
+
+class GercekBaslangic final : public Baslangic {
+public:
+    GercekBaslangic(int& argc, char** argv) : argc_(argc), argv_(argv) {}
+    ~GercekBaslangic() override {
+        // Windows before the application object; the listener goes with it.
+        delete ana_pencere_.data();
+        uygulama_.reset();
+    }
+
+    void gunluk_kur() override { gunluk::kur(); }
+
+    std::optional<QString> uygulamayi_kur() override {
+        yukleme_mesajlari().clear();
+        onceki_isleyici() = qInstallMessageHandler(yukleme_isleyicisi);
+        uygulama_ = std::make_unique<QApplication>(argc_, argv_);
+        qInstallMessageHandler(onceki_isleyici());
+        for (const QString& m : std::exchange(yukleme_mesajlari(), {})) qWarning("%s", qUtf8Printable(m));
+        QApplication::setApplicationName(QString::fromUtf8(ayarlar::UYGULAMA_ADI));
+        QApplication::setQuitOnLastWindowClosed(false);
+        return std::nullopt;
+    }
+
+    void dil_uygula() override { arayuz::dil::uygula(*uygulama_, arayuz::dil::baslangic_dili()); }
+    void tema_uygula() override { arayuz::sarvimonte_tema::uygula(*uygulama_); }
+    void stil_uygula() override { arayuz::stil::uygula(*uygulama_); }
+    void ikon_ayarla() override { QApplication::setWindowIcon(arayuz::urun_simge::uygulama_ikonu()); }
+
+    bool kilidi_al() override {
+        kilit_ = _tek_ornek_kilidi();
+        return kilit_ != nullptr;
+    }
+    bool calisana_goster_de() override { return _calisana_goster_de(); }
+    void zaten_calisiyor_de() override {
+        const QString ad = QString::fromUtf8(ayarlar::UYGULAMA_ADI);
+        arayuz::mesaj_kutusu_sorucu().bilgi(nullptr, ad, ceviri::D("main.zaten_calisiyor", {{"ad", ad}}));
+    }
+
+    std::optional<oturum::Oturum> oturumu_yukle() override { return oturum::yukle(); }
+
+    void pencereyi_kur(std::optional<oturum::Oturum> suren, std::optional<platform::Pid> gozcu_pid,
+                       std::function<void()> dil_degisti) override {
+        ana_pencere_ = new arayuz::ana_pencere::AnaPencere(arayuz::ana_pencere::gercek_hizmetler(),
+                                                           std::move(suren), std::move(dil_degisti), gozcu_pid);
+    }
+    void pencereyi_goster() override { ana_pencere_->show(); }
+    void rehberi_goster_gerekirse() override { ana_pencere_->rehberi_goster_gerekirse(); }
+    void guncellemeyi_denetle() override { ana_pencere_->guncellemeyi_denetle(); }
+
+    void dinleyiciyi_baslat() override {
+        // The window is looked up when a request arrives: after a language
+        // change it is another one.
+        _goster_istegini_dinle(*uygulama_, [this] {
+            if (ana_pencere_) ana_pencere_->pencereyi_goster();
+        });
+    }
+
+    int olay_dongusu() override { return QApplication::exec(); }
+
+private:
+    int& argc_;
+    char** argv_;
+    std::unique_ptr<QApplication> uygulama_;
+    std::unique_ptr<platform::TekOrnekKilidi> kilit_;
+    QPointer<arayuz::ana_pencere::AnaPencere> ana_pencere_;
+};
+
+int calistir(int& argc, char** argv, const QStringList& argumanlar) {
     const KomutSatiri komut = komut_satirini_oku(argumanlar);
     switch (komut.rol) {
         case Rol::Gozcu:
@@ -64,10 +160,96 @@ int calistir(const QStringList& argumanlar) {
         case Rol::Uygulama:
             break;
     }
-    return uygulama(argumanlar);
+    GercekBaslangic adimlar(argc, argv);
+    return uygulama(argumanlar, adimlar);
 }
 
 }  // namespace
+
+QString qt_yok_metni(const QString& hata) { return ceviri::D("main.qt_yok", {{"hata", hata}}); }
+
+int uygulama(const QStringList& argumanlar, Baslangic& adimlar) {
+    adimlar.gunluk_kur();
+    if (const std::optional<QString> hata = adimlar.uygulamayi_kur()) {
+        std::fputs((qt_yok_metni(*hata) + u'\n').toLocal8Bit().constData(), stderr);
+        return 1;
+    }
+    adimlar.dil_uygula();
+    adimlar.tema_uygula();
+    adimlar.stil_uygula();
+    adimlar.ikon_ayarla();
+    if (!adimlar.kilidi_al()) {
+        if (!adimlar.calisana_goster_de()) adimlar.zaten_calisiyor_de();
+        return 0;
+    }
+    const std::optional<platform::Pid> gozcu_pid = gozcu_pid_oku(argumanlar);
+    std::optional<oturum::Oturum> suren;
+    try {
+        suren = adimlar.oturumu_yukle();
+    } catch (const std::exception&) {
+        // A session file that can be neither read nor cleared away must not
+        // keep the program from coming up: it comes up without a session.
+        gunluk_.istisna(QStringLiteral("Oturum dosyasi yuklenemedi"));
+    }
+    const bool goster = !argumanlar.contains(ARKA_PLAN) || suren.has_value();
+    pencere_kur(adimlar, std::move(suren), gozcu_pid, goster);
+    adimlar.dinleyiciyi_baslat();
+    return adimlar.olay_dongusu();
+}
+
+void pencere_kur(Baslangic& adimlar, std::optional<oturum::Oturum> suren, std::optional<platform::Pid> gozcu_pid,
+                 bool goster) {
+    const bool oturumlu = suren.has_value();
+    adimlar.pencereyi_kur(std::move(suren), gozcu_pid, [&adimlar] { pencere_kur(adimlar, std::nullopt); });
+    if (goster) {
+        adimlar.pencereyi_goster();
+        if (!oturumlu) adimlar.rehberi_goster_gerekirse();
+    }
+    adimlar.guncellemeyi_denetle();
+}
+
+std::unique_ptr<platform::TekOrnekKilidi> _tek_ornek_kilidi() {
+    return platform::tek_ornek_kilidi_al(QString::fromUtf8(ayarlar::UYGULAMA_ADI));
+}
+
+QString _soket_adi() {
+    return QString::fromUtf8(ayarlar::UYGULAMA_ADI) + QStringLiteral("-goster-") + platform::kullanici_adi();
+}
+
+bool _calisana_goster_de() {
+    QLocalSocket soket;
+    soket.connectToServer(_soket_adi());
+    if (!soket.waitForConnected(1000)) return false;
+    soket.write(GOSTER_ISTEGI, sizeof GOSTER_ISTEGI - 1);
+    const bool yazildi = soket.waitForBytesWritten(1000);
+    soket.disconnectFromServer();
+    return yazildi;
+}
+
+QLocalServer* _goster_istegini_dinle(QObject& ebeveyn, std::function<void()> goster) {
+    auto* sunucu = new QLocalServer(&ebeveyn);
+    // Only this user's processes may ask; the socket file is theirs alone.
+    sunucu->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(_soket_adi());
+    if (!sunucu->listen(_soket_adi())) {
+        std::fputs(("Tek ornek soketi acilamadi: " + sunucu->errorString() + u'\n').toLocal8Bit().constData(),
+                   stderr);
+        delete sunucu;
+        return nullptr;
+    }
+    QObject::connect(sunucu, &QLocalServer::newConnection, sunucu, [sunucu, goster] {
+        gunluk::korumali([&] {
+                         // Nothing is read: any connection is a request.
+                         while (QLocalSocket* baglanti = sunucu->nextPendingConnection()) {
+                             QObject::connect(baglanti, &QLocalSocket::disconnected, baglanti,
+                                              &QObject::deleteLater);
+                             if (baglanti->state() == QLocalSocket::UnconnectedState) baglanti->deleteLater();
+                             goster();
+                         }
+                     });
+    });
+    return sunucu;
+}
 
 platform::Pid pid_oku(const QString& metin) {
     QString sayi = metin.trimmed();
@@ -120,7 +302,7 @@ int main(int argc, char** argv) {
     try {
         QStringList argumanlar;
         for (int i = 1; i < argc; ++i) argumanlar << QFile::decodeName(argv[i]);
-        return calistir(argumanlar);
+        return calistir(argc, argv, argumanlar);
     } catch (...) {
         // Only the application role has a log by now; the others report on
         // the error stream alone.

@@ -3,14 +3,27 @@
 // the start-at-logon task ("--baslangici-kur", "--baslangici-kaldir"), and
 // the interactive application. The first two set up no log, no lock and no
 // window.
+//
+// The application comes up in a fixed order: log, toolkit, language, theme,
+// style sheet, window icon, single-instance lock (a second copy asks the
+// first to show its window and ends), watcher id, session restore, main
+// window, show-request listener, event loop.
 #pragma once
 
+#include "vesk/oturum.h"
 #include "vesk/platform/surecler.h"
+#include "vesk/platform/tek_ornek.h"
 
+#include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+
+class QLocalServer;
+class QObject;
 
 namespace vesk::main {
 
@@ -55,6 +68,81 @@ platform::Pid pid_oku(const QString& metin);
 // output and error for writing, so that no file the program opens later
 // becomes one of them by accident.
 void standart_akislari_tamamla() noexcept;
+
+// --- The interactive start ---------------------------------------------------
+
+// The steps of the interactive start that reach into other modules, one
+// call each. The real ones bring the program up; tests put a recorder in
+// their place to check the order and the branches.
+class Baslangic {
+public:
+    virtual ~Baslangic() = default;
+    virtual void gunluk_kur() = 0;
+    // Loads the toolkit and makes the application object (quitting on the
+    // last closed window switched off); the reason when the toolkit cannot
+    // be loaded.
+    virtual std::optional<QString> uygulamayi_kur() = 0;
+    virtual void dil_uygula() = 0;
+    virtual void tema_uygula() = 0;
+    virtual void stil_uygula() = 0;
+    virtual void ikon_ayarla() = 0;
+    // True when this process now holds the single-instance lock.
+    virtual bool kilidi_al() = 0;
+    // The show request to the copy that holds the lock; true when sent.
+    virtual bool calisana_goster_de() = 0;
+    // The information box "main.zaten_calisiyor", waited for.
+    virtual void zaten_calisiyor_de() = 0;
+    virtual std::optional<oturum::Oturum> oturumu_yukle() = 0;
+    // Builds a main window (hidden) and makes it the one show requests
+    // reach.
+    virtual void pencereyi_kur(std::optional<oturum::Oturum> suren, std::optional<platform::Pid> gozcu_pid,
+                               std::function<void()> dil_degisti) = 0;
+    // The toolkit's show of the current main window.
+    virtual void pencereyi_goster() = 0;
+    virtual void rehberi_goster_gerekirse() = 0;
+    virtual void guncellemeyi_denetle() = 0;
+    virtual void dinleyiciyi_baslat() = 0;
+    // Runs the event loop; its result is the exit code.
+    virtual int olay_dongusu() = 0;
+};
+
+// The application role; returns the exit code: 1 when the toolkit cannot
+// be loaded (one line on the error stream), 0 for a second copy, else the
+// event loop's result. A session file that cannot be loaded is logged and
+// the program comes up without a session.
+int uygulama(const QStringList& argumanlar, Baslangic& adimlar);
+
+// Builds a main window and, when goster is set, shows it and (only without
+// a session) offers the first-run guide; the update check runs in every
+// case. The window's language-change callback builds the next one the same
+// way, without a session or watcher id, shown.
+void pencere_kur(Baslangic& adimlar, std::optional<oturum::Oturum> suren,
+                 std::optional<platform::Pid> gozcu_pid = std::nullopt, bool goster = true);
+
+// The line written to the error stream when the toolkit cannot be loaded.
+QString qt_yok_metni(const QString& hata);
+
+// --- Single instance and show request -----------------------------------------
+
+// The single-instance lock of this user; nullptr when another copy holds it.
+std::unique_ptr<platform::TekOrnekKilidi> _tek_ornek_kilidi();
+
+// The local socket name: the product name, "-goster-", the login name.
+QString _soket_adi();
+
+// The six bytes a second copy sends.
+inline constexpr char GOSTER_ISTEGI[] = "goster";
+
+// The second copy's request: connects (at most 1 s), writes GOSTER_ISTEGI
+// (at most 1 s) and disconnects; true when the bytes were written.
+bool _calisana_goster_de();
+
+// The first copy's listener, a child of ebeveyn: removes a socket left
+// behind by a copy that ended without cleaning up, listens for this user
+// only, and calls goster once for every connection, whatever it sends.
+// nullptr, after one line on the error stream, when it cannot listen: the
+// program then runs on without show requests.
+QLocalServer* _goster_istegini_dinle(QObject& ebeveyn, std::function<void()> goster);
 
 // The program: reads the command line and runs its role; returns the exit
 // code. An error that escapes a role ends it with 1, after it has been

@@ -3,6 +3,7 @@
 #include "vesk/platform/linux/dosya_okuma.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -23,5 +24,11 @@ QString yurutulebilir() {
 }
 
 QString program_klasoru() { return QFileInfo(yurutulebilir()).absolutePath(); }
+
+QString veri_agaci(const QString& goreli) {
+    const QFileInfo bilgi(program_klasoru() + QLatin1Char('/') + goreli);
+    const QString gercek = bilgi.canonicalFilePath();
+    return gercek.isEmpty() ? QDir::cleanPath(bilgi.absoluteFilePath()) : gercek;
+}
 
 }  // namespace vesk::yol

@@ -14,4 +14,8 @@ QString yurutulebilir();
 // ("vesk/diller", "vesk/yardim", the theme's icons) lie beneath it.
 QString program_klasoru();
 
+// A data tree beside the executable ("vesk/yardim", ...): its absolute path
+// with links resolved, or the plain absolute path while it does not exist.
+QString veri_agaci(const QString& goreli);
+
 }  // namespace vesk::yol

@@ -1,8 +1,8 @@
 #include "vesk/zamanlama.h"
 
 #include "vesk/ayarlar.h"
+#include "vesk/rastgele.h"
 
-#include <QRandomGenerator>
 #include <QStringView>
 
 #include <algorithm>
@@ -52,9 +52,15 @@ std::optional<QTime> uye_saati(const Json& z, const char* ad) {
     return saat_coz(metin(it->get_ref<const std::string&>()));
 }
 
-// The weekdays an entry names. Numbers 0-6 count; anything else in the list
-// names no day. Not a list: the entry cannot be evaluated.
+// Local wall-clock values compared as (date, time), without a time zone.
+bool once_mi(const QDate& ag, const QTime& as, const QDate& bg, const QTime& bs) {
+    return ag < bg || (ag == bg && as < bs);
+}
+
+}  // namespace
+
 std::optional<std::array<bool, 7>> gun_kumesi(const Json& z) {
+    if (!z.is_object()) return std::nullopt;
     const auto it = z.find("gunler");
     if (it == z.end() || !it->is_array()) return std::nullopt;
     std::array<bool, 7> kume{};
@@ -65,13 +71,6 @@ std::optional<std::array<bool, 7>> gun_kumesi(const Json& z) {
     }
     return kume;
 }
-
-// Local wall-clock values compared as (date, time), without a time zone.
-bool once_mi(const QDate& ag, const QTime& as, const QDate& bg, const QTime& bs) {
-    return ag < bg || (ag == bg && as < bs);
-}
-
-}  // namespace
 
 QTime _saat(const QString& metin) {
     const auto saat = saat_coz(metin);
@@ -85,9 +84,9 @@ Json yeni(const QList<int>& gunler, const QString& baslangic, const QString& bit
     std::sort(gun.begin(), gun.end());
     gun.erase(std::unique(gun.begin(), gun.end()), gun.end());
 
-    const quint32 rastgele = QRandomGenerator::system()->generate();
+    const quint32 kimlik = rastgele::guclu_32();
     Json z = Json::object();
-    z["id"] = utf8(QStringLiteral("%1").arg(rastgele, 8, 16, QLatin1Char('0')));
+    z["id"] = utf8(QStringLiteral("%1").arg(kimlik, 8, 16, QLatin1Char('0')));
     z["gunler"] = Json::array();
     for (const int g : gun) z["gunler"].push_back(g);
     z["baslangic"] = utf8(baslangic);

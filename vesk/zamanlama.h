@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -28,6 +29,11 @@ inline constexpr int ATLANAN_EN_FAZLA = 50;
 // digit or a space and one digit, a colon, a minute 0-59 of one or two
 // digits, nothing else. Throws std::invalid_argument otherwise.
 QTime _saat(const QString& metin);
+
+// The weekdays an entry names, index 0 = Monday. Numbers 0-6 count; anything
+// else in the list names no day. Nothing when the entry is not an object or
+// its "gunler" is not a list: the entry cannot be evaluated.
+std::optional<std::array<bool, 7>> gun_kumesi(const Json& z);
 
 // A new entry (not stored) with a fresh random id; the weekdays come back
 // sorted without repeats, everything else unchanged and unchecked.

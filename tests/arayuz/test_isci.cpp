@@ -22,27 +22,9 @@ using vesk::arayuz::isci::Isci;
 using namespace std::chrono_literals;
 
 using vesk::test::olay_dongusu;
+using vesk::test::Kapi;
 
 namespace {
-
-// A gate that jobs wait on until the test opens it.
-class Kapi {
-public:
-    void ac() {
-        std::lock_guard k(kilit_);
-        acik_ = true;
-        kosul_.notify_all();
-    }
-    void bekle() {
-        std::unique_lock k(kilit_);
-        kosul_.wait(k, [this] { return acik_; });
-    }
-
-private:
-    std::mutex kilit_;
-    std::condition_variable kosul_;
-    bool acik_ = false;
-};
 
 // A record written by jobs on the worker thread and read by the test.
 class Gunluk {

@@ -1,6 +1,7 @@
 #include "destek/test_destek.h"
 
 #include "vesk/ayarlar.h"
+#include "vesk/gunluk.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,16 @@
 #include <ctime>
 
 namespace vesk::test {
+
+void gunlugu_ac() {
+    gunluk::test_icin_sifirla();
+    gunluk::kur();
+    ASSERT_TRUE(gunluk::acik_mi());
+}
+
+void gunlugu_kapat() { gunluk::test_icin_sifirla(); }
+
+QString gunluk_metni() { return QString::fromUtf8(dosya_oku(gunluk::DOSYA())); }
 
 void veri_dizinini_temizle() { QDir(ayarlar::VERI_DIZINI()).removeRecursively(); }
 

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace vesk::test {
@@ -41,6 +43,44 @@ bool olay_dongusu(Kosul kosul, int ms = 5000) {
     }
     return true;
 }
+
+// Sets the log up afresh in this process's data folder (after the folder was
+// emptied) and fails the test when it cannot be opened; gunlugu_kapat closes
+// it again, so the next test starts without a log.
+void gunlugu_ac();
+void gunlugu_kapat();
+// Everything written to the log file so far.
+QString gunluk_metni();
+
+// A data folder of its own and a log open in it for each test.
+class GunlukluTest : public VeriDiziniTesti {
+protected:
+    void SetUp() override {
+        VeriDiziniTesti::SetUp();
+        gunlugu_ac();
+    }
+    void TearDown() override { gunlugu_kapat(); }
+    static QString gunluk() { return gunluk_metni(); }
+};
+
+// A gate that jobs on another thread wait on until the test opens it.
+class Kapi {
+public:
+    void ac() {
+        std::lock_guard k(kilit_);
+        acik_ = true;
+        kosul_.notify_all();
+    }
+    void bekle() {
+        std::unique_lock k(kilit_);
+        kosul_.wait(k, [this] { return acik_; });
+    }
+
+private:
+    std::mutex kilit_;
+    std::condition_variable kosul_;
+    bool acik_ = false;
+};
 
 // Sets TZ for the rest of the process and makes the C library and Qt see it.
 void saat_dilimi(const char* tz);

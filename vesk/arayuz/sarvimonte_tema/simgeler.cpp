@@ -41,11 +41,7 @@ QString mevcut_simgeler(const QString& dizin) {
 }  // namespace
 
 const QString& SIMGELER_KLASORU() {
-    static const QString yol = [] {
-        const QFileInfo bilgi(yol::program_klasoru() + QStringLiteral("/vesk/arayuz/sarvimonte_tema/simgeler"));
-        const QString gercek = bilgi.canonicalFilePath();
-        return gercek.isEmpty() ? QDir::cleanPath(bilgi.absoluteFilePath()) : gercek;
-    }();
+    static const QString yol = yol::veri_agaci(QStringLiteral("vesk/arayuz/sarvimonte_tema/simgeler"));
     return yol;
 }
 

@@ -1,0 +1,489 @@
+// The main window driven offscreen with every outside service faked: its
+// frame, the session page of a restored session, the tray and its menu,
+// showing, quitting and closing.
+#include "vesk/arayuz/ana_pencere.h"
+
+#include "destek/ana_pencere_destek.h"
+#include "destek/arayuz_destek.h"
+#include "vesk/arayuz/bilesenler.h"
+#include "vesk/arayuz/sarvimonte_tema.h"
+#include "vesk/arayuz/stil.h"
+#include "vesk/ayarlar.h"
+#include "vesk/ceviri.h"
+#include "vesk/engelleyici.h"
+#include "vesk/yol.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+namespace ap = vesk::arayuz::ana_pencere;
+namespace ay = vesk::ayarlar;
+using vesk::ceviri::D;
+using vesk::test::AnaPencereOrtami;
+using vesk::test::olay_dongusu;
+using vesk::test::SahteSorucu;
+using vesk::test::SahteTepsi;
+
+const QString URUN = QString::fromUtf8(ay::UYGULAMA_ADI);
+
+class AnaPencere : public vesk::test::VeriDiziniTesti {
+protected:
+    void SetUp() override {
+        VeriDiziniTesti::SetUp();
+        ::unsetenv("SystemRoot");
+    }
+    void TearDown() override { ::unsetenv("SystemRoot"); }
+
+    // Pending worker results delivered.
+    static void bekle(ap::AnaPencere& p) {
+        EXPECT_TRUE(p._isci->bekle(5000));
+        QCoreApplication::processEvents();
+    }
+
+    AnaPencereOrtami ortam;
+};
+
+// --- Construction ------------------------------------------------------------------
+
+TEST_F(AnaPencere, WithoutASessionTheSetUpPageIsCurrentAndTheTrayHasNoDot) {
+    auto p = ortam.pencere();
+    EXPECT_EQ(p->windowTitle(), URUN);
+    EXPECT_EQ(p->size(), QSize(540, 780));
+    EXPECT_EQ(p->minimumSize(), QSize(500, 700));
+    EXPECT_EQ(p->_sayfalar->count(), 2);
+    EXPECT_EQ(p->_sayfalar->currentIndex(), 0);
+    EXPECT_FALSE(p->isVisible());
+    ASSERT_NE(ortam.tepsi(), nullptr);
+    EXPECT_TRUE(ortam.tepsi()->gorunur);
+    EXPECT_EQ(ortam.tepsi()->simge_degisimi, 1);
+    EXPECT_FALSE(p->_oturum.has_value());
+    EXPECT_FALSE(p->_engelleyici->calisiyor_mu());
+    EXPECT_TRUE(p->_zamanlayici->isActive());
+    EXPECT_EQ(p->_zamanlayici->interval(), ay::GUNCELLEME_MS);
+}
+
+TEST_F(AnaPencere, AMissingServiceIsRefused) {
+    ap::Hizmetler h = ortam.hizmetler();
+    h.tepsi_yap = nullptr;
+    EXPECT_THROW(ap::AnaPencere p(h), std::invalid_argument);
+}
+
+TEST_F(AnaPencere, TheStartWithWindowsEntryWaitsForTheFirstQuery) {
+    // A task tool that says the task exists.
+    ::setenv("SystemRoot", "/sahte-windows", 1);
+    auto p = ortam.pencere();
+    EXPECT_FALSE(p->_baslangic_eylemi->isEnabled());
+    EXPECT_FALSE(p->_baslangic_eylemi->isChecked());
+    ASSERT_TRUE(olay_dongusu([&] { return p->_baslangic_eylemi->isEnabled(); }));
+    EXPECT_TRUE(p->_baslangic_eylemi->isChecked());
+    // Without a temporary task to remove, the query is the only tool run.
+    bekle(*p);
+    EXPECT_EQ(ortam.surecler.arac_cagrilari().size(), 1u);
+}
+
+TEST_F(AnaPencere, AQueryThatCannotTellEnablesTheEntryAndLeavesTheCheckMark) {
+    // No task tool on this system at all.
+    auto p = ortam.pencere();
+    ASSERT_TRUE(olay_dongusu([&] { return p->_baslangic_eylemi->isEnabled(); }));
+    EXPECT_FALSE(p->_baslangic_eylemi->isChecked());
+    EXPECT_TRUE(ortam.surecler.arac_cagrilari().empty());
+}
+
+TEST_F(AnaPencere, WithoutASessionATaskLeftByAHardSessionIsRemoved) {
+    ::setenv("SystemRoot", "/sahte-windows", 1);
+    ay::ayar_yaz("gecici_gorev", true);
+    auto p = ortam.pencere();
+    bekle(*p);
+    bekle(*p);
+    EXPECT_EQ(ay::ayarlari_oku().value("gecici_gorev", true), false);
+}
+
+TEST_F(AnaPencere, ARestoredSessionLeavesTheTemporaryTaskAlone) {
+    ::setenv("SystemRoot", "/sahte-windows", 1);
+    ay::ayar_yaz("gecici_gorev", true);
+    auto p = ortam.pencere(ortam.oturum(600));
+    bekle(*p);
+    EXPECT_EQ(ay::ayarlari_oku().value("gecici_gorev", false), true);
+    EXPECT_EQ(ortam.surecler.arac_cagrilari().size(), 1u);  // the state query alone
+}
+
+// --- A restored session ------------------------------------------------------------
+
+TEST_F(AnaPencere, ARestoredSessionOpensOnTheSessionPageWithTheCountdownFilled) {
+    vesk::oturum::Oturum o = ortam.oturum(600, {"oyun"}, {"example.com"});
+    o.engellenen = 7;
+    o.adlar = {{"oyun", 7}};
+    o.kaydet();
+    auto p = ortam.pencere(o);
+
+    EXPECT_EQ(p->_sayfalar->currentIndex(), 1);
+    EXPECT_EQ(p->_halka->metin(), "10:00");
+    EXPECT_DOUBLE_EQ(p->_halka->oran(), 1.0);
+    EXPECT_EQ(p->_halka->alt(), p->_bitis_metni);
+    EXPECT_TRUE(p->_bitis_metni.startsWith(D("oturum.bitis", {{"saat", ""}}).trimmed()));
+    EXPECT_EQ(p->_deneme_kutusu->deger->text(), "7");
+    EXPECT_EQ(p->_son_kutusu->deger->text(), QStringLiteral("\u2013"));
+    EXPECT_EQ(p->_kapsam->text(), D("oturum.kapsam", {{"program", 1}, {"site", 1}}));
+    EXPECT_EQ(p->_mola->text(), D("oturum.mola", {{"hak", 1}}));
+    EXPECT_TRUE(p->_mola->isEnabled());
+    EXPECT_EQ(p->_bitir->text(), D("oturum.bitir"));
+    EXPECT_TRUE(p->_zorlu_etiketi->isHidden());
+    EXPECT_TRUE(p->_uyari->isHidden());
+    EXPECT_EQ(ortam.tepsi()->ipucu, D("tepsi.ipucu_oturum", {{"ad", URUN}, {"kalan", "10:00"}}));
+    // The status dot: the icon was set a second time.
+    EXPECT_EQ(ortam.tepsi()->simge_degisimi, 2);
+
+    // Both blockers run, the saved total on the program blocker.
+    EXPECT_TRUE(p->_engelleyici->calisiyor_mu());
+    EXPECT_EQ(p->_engelleyici->deneme(), 7);
+    EXPECT_EQ(p->_site_engelleyici->deneme(), 0);
+    EXPECT_EQ(p->_toplam_deneme(), 7);
+    EXPECT_NE(ortam.kanal.kanal(0), nullptr);
+    // Opening a session is silent.
+    EXPECT_TRUE(ortam.tepsi()->balonlar.empty());
+    EXPECT_TRUE(ortam.sorucu.cagrilar.empty());
+}
+
+TEST_F(AnaPencere, TheCountdownFollowsTheClockAndTheEndTakesTheSessionDown) {
+    auto p = ortam.pencere(ortam.oturum(600));
+    ortam.saat.ilerle(125.4);
+    p->_tazele();
+    EXPECT_EQ(p->_halka->metin(), "07:55");
+    ortam.saat.ilerle(500);
+    p->_tazele();
+    EXPECT_FALSE(p->_oturum.has_value());
+    EXPECT_EQ(p->_sayfalar->currentIndex(), 0);
+    EXPECT_FALSE(p->_engelleyici->calisiyor_mu());
+    EXPECT_FALSE(QFile::exists(ay::OTURUM_DOSYASI()));
+    EXPECT_EQ(ortam.tepsi()->simge_degisimi, 3);
+    p->_tazele();
+    EXPECT_EQ(ortam.tepsi()->ipucu, D("tepsi.ipucu_bos", {{"ad", URUN}}));
+}
+
+TEST_F(AnaPencere, AHardSessionShowsItsBadgeAndGreysOutQuit) {
+    auto p = ortam.pencere(ortam.oturum(600, {"oyun"}, {}, /*zorlu=*/true));
+    EXPECT_FALSE(p->_zorlu_etiketi->isHidden());
+    EXPECT_EQ(p->_bitir->text(), D("oturum.acil_cikis"));
+    EXPECT_FALSE(p->_cik_eylemi->isEnabled());
+    EXPECT_FALSE(p->_baslangic_eylemi->isEnabled());
+    bekle(*p);
+    EXPECT_FALSE(p->_baslangic_eylemi->isEnabled());
+}
+
+// The watcher id from the command line is taken only by the opening of a
+// restored hard session, and only for a process that runs this program.
+TEST_F(AnaPencere, TheWatcherIdIsAdoptedOnlyForOurOwnProgramInAHardSession) {
+    const QString kendisi = vesk::yol::yurutulebilir();
+    const struct {
+        const char* ad;
+        bool zorlu;
+        QString yol;  // empty: no such process
+        bool benimsenir;
+    } durumlar[] = {
+        {"hard, our program", true, kendisi, true},
+        {"hard, another program", true, "/usr/bin/sleep", false},
+        {"hard, no such process", true, {}, false},
+        {"normal, our program", false, kendisi, false},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        AnaPencereOrtami o;
+        const vesk::platform::Pid pid =
+            d.yol.isEmpty() ? 31337 : o.surecler.surec_ekle(QFileInfo(d.yol).fileName(), 0, d.yol);
+        auto p = o.pencere(o.oturum(600, {"oyun"}, {}, d.zorlu), {}, pid);
+        EXPECT_EQ(p->_gozcu != nullptr, d.benimsenir);
+        if (p->_gozcu) {
+            EXPECT_EQ(p->_gozcu->pid(), pid);
+        }
+        EXPECT_FALSE(p->_gozcu_pid.has_value());
+    }
+    // Without a session the id is dropped too, so no later session takes it.
+    const vesk::platform::Pid pid = ortam.surecler.surec_ekle("varnoquill", 0, kendisi);
+    auto p = ortam.pencere({}, {}, pid);
+    EXPECT_FALSE(p->_gozcu_pid.has_value());
+    p->_oturumu_ac(ortam.oturum(600, {"oyun"}, {}, true));
+    EXPECT_EQ(p->_gozcu, nullptr);
+}
+
+// --- Quitting ------------------------------------------------------------------------
+
+TEST_F(AnaPencere, QuitDependsOnTheSessionAndTheAnswer) {
+    enum class Tur { Yok, Normal, Zorlu };
+    const struct {
+        const char* ad;
+        Tur tur;
+        bool evet;
+        int soru;
+        bool cikar;
+    } durumlar[] = {
+        {"no session", Tur::Yok, false, 0, true},
+        {"normal session, No", Tur::Normal, false, 1, false},
+        {"normal session, Yes", Tur::Normal, true, 1, true},
+        {"hard session", Tur::Zorlu, true, 0, false},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        vesk::test::veri_dizinini_temizle();
+        AnaPencereOrtami o;
+        std::optional<vesk::oturum::Oturum> suren;
+        if (d.tur != Tur::Yok) suren = o.oturum(600, {"oyun"}, {}, d.tur == Tur::Zorlu);
+        auto p = o.pencere(suren);
+        d.evet ? o.sorucu.evet() : o.sorucu.hayir();
+        p->_cik();
+        const auto sorular = o.sorucu.turden("soru");
+        ASSERT_EQ(static_cast<int>(sorular.size()), d.soru);
+        if (d.soru > 0) {
+            EXPECT_EQ(sorular[0].baslik, URUN);
+            EXPECT_EQ(sorular[0].metin, D("tepsi.cik_soru"));
+            EXPECT_EQ(sorular[0].ebeveyn, p.get());
+        }
+        EXPECT_EQ(o.cikis_kodlari, d.cikar ? std::vector<int>{0} : std::vector<int>{});
+        EXPECT_EQ(o.tepsi()->gorunur, !d.cikar);
+        EXPECT_EQ(p->_engelleyici->calisiyor_mu(), d.tur != Tur::Yok && !d.cikar);
+        // Quitting never ends a session: the next start resumes it.
+        EXPECT_EQ(QFile::exists(ay::OTURUM_DOSYASI()), d.tur != Tur::Yok);
+        EXPECT_EQ(p->_oturum.has_value(), d.tur != Tur::Yok);
+    }
+}
+
+// The question runs a nested event loop; the Yes counts only for the
+// session it was given for.
+TEST_F(AnaPencere, AfterYesToQuitTheDecisionIsTakenAgain) {
+    {
+        SCOPED_TRACE("the session ended while the question was open");
+        AnaPencereOrtami o;
+        auto p = o.pencere(o.oturum(600));
+        o.sorucu.cevaplar.push_back([&] {
+            o.saat.ilerle(700);
+            p->_tazele();
+            return true;
+        });
+        p->_cik();
+        EXPECT_EQ(o.sorucu.turden("soru").size(), 1u);
+        EXPECT_EQ(o.cikis_kodlari, std::vector<int>{0});
+    }
+    {
+        SCOPED_TRACE("a hard session started meanwhile");
+        AnaPencereOrtami o;
+        auto p = o.pencere(o.oturum(600));
+        o.sorucu.cevaplar.push_back([&] {
+            p->_oturumu_kapat(false);
+            p->_oturumu_ac(o.oturum(900, {"oyun"}, {}, /*zorlu=*/true));
+            return true;
+        });
+        p->_cik();
+        EXPECT_EQ(o.sorucu.turden("soru").size(), 1u);
+        EXPECT_TRUE(o.cikis_kodlari.empty());
+        EXPECT_TRUE(p->_engelleyici->calisiyor_mu());
+    }
+    {
+        SCOPED_TRACE("another normal session started meanwhile");
+        AnaPencereOrtami o;
+        auto p = o.pencere(o.oturum(600));
+        o.sorucu.cevaplar.push_back([&] {
+            p->_oturumu_kapat(false);
+            p->_oturumu_ac(o.oturum(900));
+            return true;
+        });
+        o.sorucu.hayir();
+        p->_cik();
+        EXPECT_EQ(o.sorucu.turden("soru").size(), 2u);
+        EXPECT_TRUE(o.cikis_kodlari.empty());
+        // Asked again and answered Yes: it quits.
+        o.sorucu.evet();
+        p->_cik();
+        EXPECT_EQ(o.cikis_kodlari, std::vector<int>{0});
+    }
+}
+
+TEST_F(AnaPencere, TheFileMenuQuitsAndDoesNothingDuringAHardSession) {
+    auto p = ortam.pencere(ortam.oturum(600, {"oyun"}, {}, true));
+    const QList<QAction*> menuler = p->menuBar()->actions();
+    ASSERT_EQ(menuler.size(), 3);
+    EXPECT_EQ(menuler[0]->text(), D("menu.dosya"));
+    EXPECT_EQ(menuler[1]->text(), D("menu.araclar"));
+    EXPECT_EQ(menuler[2]->text(), D("menu.yardim"));
+    QAction* cik = menuler[0]->menu()->actions().value(0);
+    ASSERT_NE(cik, nullptr);
+    EXPECT_EQ(cik->text(), D("tepsi.cik"));
+    EXPECT_TRUE(cik->isEnabled());
+    cik->trigger();
+    EXPECT_TRUE(ortam.cikis_kodlari.empty());
+    EXPECT_TRUE(ortam.sorucu.cagrilar.empty());
+    p->_oturumu_kapat(false);
+    cik->trigger();
+    EXPECT_EQ(ortam.cikis_kodlari, std::vector<int>{0});
+}
+
+TEST_F(AnaPencere, TheHelpMenuOpensOnlySafeLinksAndTheDataFolder) {
+    auto p = ortam.pencere();
+    const QList<QAction*> yardim = p->menuBar()->actions()[2]->menu()->actions();
+    ASSERT_EQ(yardim.size(), 7);
+    EXPECT_EQ(yardim[0]->shortcut(), QKeySequence(QStringLiteral("F1")));
+    EXPECT_TRUE(yardim[2]->isSeparator());
+    EXPECT_TRUE(yardim[5]->isSeparator());
+    yardim[1]->trigger();
+    yardim[4]->trigger();
+    ASSERT_EQ(ortam.acici.acilanlar.size(), 2);
+    EXPECT_EQ(ortam.acici.acilanlar[0].scheme(), "https");
+    EXPECT_EQ(ortam.acici.acilanlar[1], QUrl(QStringLiteral("mailto:") + QString::fromUtf8(ay::DESTEK_EPOSTA)));
+    yardim[3]->trigger();
+    ASSERT_EQ(ortam.acici.acilanlar.size(), 3);
+    EXPECT_EQ(ortam.acici.acilanlar[2], QUrl::fromLocalFile(ay::VERI_DIZINI()));
+}
+
+// --- The tray --------------------------------------------------------------------------
+
+TEST_F(AnaPencere, TheTrayMenuInItsOrder) {
+    auto p = ortam.pencere();
+    ASSERT_NE(ortam.tepsi()->menu, nullptr);
+    const QList<QAction*> e = ortam.tepsi()->menu->actions();
+    ASSERT_EQ(e.size(), 7);
+    EXPECT_EQ(e[0]->text(), D("tepsi.goster"));
+    EXPECT_EQ(e[1], p->_baslangic_eylemi);
+    EXPECT_EQ(e[1]->text(), D("tepsi.windows_ile"));
+    EXPECT_TRUE(e[1]->isCheckable());
+    EXPECT_EQ(e[2]->text(), D("ayarlar.baslik") + QStringLiteral("\u2026"));
+    EXPECT_EQ(e[3]->text(), D("rehber.pencere"));
+    EXPECT_EQ(e[4]->text(), D("hakkinda.baslik"));
+    EXPECT_TRUE(e[5]->isSeparator());
+    EXPECT_EQ(e[6], p->_cik_eylemi);
+    EXPECT_EQ(e[6]->text(), D("tepsi.cik"));
+    for (QAction* a : e) EXPECT_TRUE(a->shortcut().isEmpty());
+}
+
+TEST_F(AnaPencere, ASingleClickOrTheShowEntryBringsTheWindowBack) {
+    auto p = ortam.pencere();
+    for (auto neden : {SahteTepsi::Neden::CiftTiklama, SahteTepsi::Neden::OrtaTiklama, SahteTepsi::Neden::Menu}) {
+        ortam.tepsi()->tikla(neden);
+        EXPECT_FALSE(p->isVisible());
+    }
+    ortam.tepsi()->tikla();
+    EXPECT_TRUE(p->isVisible());
+    p->showMinimized();
+    ortam.tepsi()->menu->actions()[0]->trigger();
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_FALSE(p->isMinimized());
+    p->hide();
+    // A click on a balloon, with no new version to offer, shows the window.
+    ortam.tepsi()->balona_tikla();
+    EXPECT_TRUE(p->isVisible());
+}
+
+// --- Closing ---------------------------------------------------------------------------
+
+TEST_F(AnaPencere, ClosingWithoutASessionQuits) {
+    auto p = ortam.pencere();
+    p->show();
+    EXPECT_TRUE(p->close());
+    EXPECT_EQ(ortam.cikis_kodlari, std::vector<int>{0});
+    EXPECT_TRUE(ortam.sorucu.cagrilar.empty());
+    EXPECT_FALSE(ortam.tepsi()->gorunur);
+}
+
+TEST_F(AnaPencere, ClosingDuringASessionHidesTheWindowAndSaysSoOnce) {
+    for (const bool zorlu : {false, true}) {
+        SCOPED_TRACE(zorlu ? "hard" : "normal");
+        AnaPencereOrtami o;
+        auto p = o.pencere(o.oturum(600, {"oyun"}, {}, zorlu));
+        for (int i = 0; i < 2; ++i) {
+            p->show();
+            EXPECT_FALSE(p->close());
+            EXPECT_FALSE(p->isVisible());
+        }
+        EXPECT_TRUE(o.cikis_kodlari.empty());
+        ASSERT_EQ(o.tepsi()->balonlar.size(), 1u);
+        EXPECT_EQ(o.tepsi()->balonlar[0].baslik, URUN);
+        EXPECT_EQ(o.tepsi()->balonlar[0].metin, D("tepsi.arka_planda", {{"ad", URUN}}));
+        EXPECT_TRUE(p->_oturum.has_value());
+        EXPECT_TRUE(p->_engelleyici->calisiyor_mu());
+    }
+    // A new window (as after a language change) says it once more.
+    auto p = ortam.pencere(ortam.oturum(600));
+    p->show();
+    p->close();
+    EXPECT_EQ(ortam.tepsi()->balonlar.size(), 1u);
+}
+
+TEST_F(AnaPencere, WithoutATrayClosingDuringASessionMinimisesTheWindow) {
+    auto p = ortam.pencere(ortam.oturum(600));
+    ortam.tepsi()->var = false;
+    p->show();
+    EXPECT_FALSE(p->close());
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_TRUE(p->isMinimized());
+    EXPECT_TRUE(ortam.cikis_kodlari.empty());
+    p->pencereyi_goster();
+    EXPECT_FALSE(p->isMinimized());
+}
+
+// --- Countdown text --------------------------------------------------------------------
+
+TEST(SureMetni, Table) {
+    const struct {
+        double sn;
+        const char* metin;
+    } durumlar[] = {
+        {0, "00:00"},     {58.5, "00:58"},      {59.4, "00:59"},    {59.5, "01:00"},
+        {3599, "59:59"},  {3600, "1:00:00"},    {43200, "12:00:00"}, {-0.5, "00:00"},
+        {-1, "-1:59:59"}, {1e12, "277777777:46:40"},
+    };
+    for (const auto& d : durumlar) EXPECT_EQ(ap::sure_metni(d.sn), QString::fromLatin1(d.metin)) << d.sn;
+    EXPECT_EQ(ap::sure_metni(std::nan("")), "00:00");
+}
+
+// --- Screenshots -------------------------------------------------------------------------
+
+TEST_F(AnaPencere, SessionPageInBothThemes) {
+    namespace tema = vesk::arayuz::sarvimonte_tema;
+    using vesk::platform::RenkSemasi;
+    const QString klasor = vesk::yol::program_klasoru() + "/ekran_goruntuleri";
+    ASSERT_TRUE(QDir().mkpath(klasor));
+    vesk::test::SahteRenkSemasi sahte(RenkSemasi::Light);
+    vesk::test::SahteRenkSemasiYerinde yerinde(sahte);
+    tema::uygula(vesk::test::uygulama());
+    vesk::arayuz::stil::uygula(vesk::test::uygulama());
+
+    const struct {
+        RenkSemasi sema;
+        const char* ek;
+        const char* zemin;
+    } temalar[] = {{RenkSemasi::Light, "acik", "#FFFFFF"}, {RenkSemasi::Dark, "koyu", "#0B1017"}};
+    for (const auto& t : temalar) {
+        sahte.degistir(t.sema);
+        for (const bool zorlu : {false, true}) {
+            AnaPencereOrtami o;
+            vesk::oturum::Oturum oturum = o.oturum(50 * 60, {"oyun", "sohbet"}, {"example.com"}, zorlu);
+            oturum.engellenen = 12;
+            auto p = o.pencere(oturum);
+            o.saat.ilerle(17 * 60 + 25);
+            p->_tazele();
+            p->show();
+            QApplication::processEvents();
+            const QImage goruntu = p->grab().toImage();
+            const QString yol = klasor + QStringLiteral("/ana_pencere_oturum%1_%2.png")
+                                             .arg(zorlu ? QStringLiteral("_zorlu") : QString(),
+                                                  QString::fromLatin1(t.ek));
+            ASSERT_TRUE(goruntu.save(yol, "PNG")) << yol.toStdString();
+            EXPECT_EQ(goruntu.pixelColor(goruntu.width() / 2, goruntu.height() - 4).name().toUpper(),
+                      QLatin1String(t.zemin));
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// Screenshots of whole windows for a look by eye: each window is built after
+// the light or the dark theme took effect (icons keep the colours of the
+// moment they are made), shown offscreen and saved as
+// "<build>/bin/ekran_goruntuleri/<ad>_acik.png" and "<ad>_koyu.png".
+#pragma once
+
+#include "destek/arayuz_destek.h"
+#include "vesk/arayuz/sarvimonte_tema/tema.h"
+#include "vesk/arayuz/stil.h"
+#include "vesk/yol.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace vesk::test {
+
+// The program's theme and style sheet, set up once per process as start-up
+// does.
+inline void tema_ve_stili_kur() {
+    static const bool kuruldu = [] {
+        SahteRenkSemasi sahte(platform::RenkSemasi::Light);
+        SahteRenkSemasiYerinde yerinde(sahte);
+        arayuz::sarvimonte_tema::uygula(uygulama());
+        arayuz::stil::uygula(uygulama());
+        return true;
+    }();
+    (void)kuruldu;
+}
+
+// Builds the window with kur under each theme, saves its picture and checks
+// that something was drawn. The window's own background comes from the
+// theme, so the two pictures must differ in their corner pixel.
+inline void iki_temada_kaydet(const QString& ad, const std::function<std::unique_ptr<QWidget>()>& kur) {
+    const QString klasor = yol::program_klasoru() + QStringLiteral("/ekran_goruntuleri");
+    ASSERT_TRUE(QDir().mkpath(klasor));
+    tema_ve_stili_kur();
+    QColor koseler[2];
+    int i = 0;
+    for (auto [sema, ek] : {std::pair{platform::RenkSemasi::Light, "_acik.png"},
+                            std::pair{platform::RenkSemasi::Dark, "_koyu.png"}}) {
+        semaya_gec(sema);
+        std::unique_ptr<QWidget> pencere = kur();
+        // The offscreen screen is 800 x 600 and a window is first shown at
+        // most two thirds of that; a desktop screen gives it its full size.
+        if (!pencere->testAttribute(Qt::WA_Resized)) pencere->resize(pencere->sizeHint());
+        pencere->show();
+        // Item views lay their rows out on a zero timer after the first show.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(pencere.get()));
+        QApplication::processEvents();
+        const QImage goruntu = pencere->grab().toImage();
+        const QString yol = klasor + QLatin1Char('/') + ad + QLatin1String(ek);
+        ASSERT_TRUE(goruntu.save(yol, "PNG")) << yol.toStdString();
+        koseler[i++] = goruntu.pixelColor(2, 2);
+    }
+    EXPECT_NE(koseler[0], koseler[1]);
+    semaya_gec(platform::RenkSemasi::Light);
+}
+
+}  // namespace vesk::test

@@ -1,0 +1,333 @@
+// The tray icon and its menu, the menu bar and the window openers, showing,
+// quitting and closing, the start-at-logon task behind the tray's
+// start-with-Windows entry, the first-run guide offer and the automatic
+// update check, whose balloon the tray shows.
+#include "vesk/arayuz/ana_pencere.h"
+
+#include "vesk/arayuz/ana_pencere_ic.h"
+
+#include "vesk/arayuz/isci.h"
+#include "vesk/arayuz/sorucu.h"
+#include "vesk/arayuz/urun_simge.h"
+#include "vesk/ayarlar.h"
+#include "vesk/ceviri.h"
+#include "vesk/engelleyici.h"
+#include "vesk/gunluk.h"
+#include "vesk/otomatik_baslat.h"
+#include "vesk/platform/arayuz/tepsi.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace vesk::arayuz::ana_pencere {
+
+using ceviri::D;
+
+namespace {
+
+
+// Where the maker's frequently asked questions live below the web site.
+constexpr char SSS_YOLU[] = "/sss";
+
+// How long the first-run guide waits after the window, so the window is on
+// the screen first.
+constexpr int REHBER_GECIKMESI_MS = 400;
+
+}  // namespace
+
+// --- Menu bar --------------------------------------------------------------------
+
+void AnaPencere::_menu_kur() {
+    QMenuBar* cubuk = menuBar();
+
+    QMenu* dosya = cubuk->addMenu(D("menu.dosya"));
+    auto* cik = new QAction(D("tepsi.cik"), this);
+    connect(cik, &QAction::triggered, this, ic::koru([this] { _cik(); }));
+    dosya->addAction(cik);
+
+    QMenu* araclar = cubuk->addMenu(D("menu.araclar"));
+    auto* ayarlar_eylemi = new QAction(D("ayarlar.baslik"), this);
+    connect(ayarlar_eylemi, &QAction::triggered, this, ic::koru([this] { _ayarlari_ac(); }));
+    araclar->addAction(ayarlar_eylemi);
+
+    QMenu* yardim = cubuk->addMenu(D("menu.yardim"));
+    auto* kilavuz = new QAction(D("menu.kilavuz"), this);
+    kilavuz->setShortcut(QKeySequence(QStringLiteral("F1")));
+    connect(kilavuz, &QAction::triggered, this, ic::koru([this] { _yardimi_ac(); }));
+    yardim->addAction(kilavuz);
+
+    auto* sss = new QAction(D("menu.sss"), this);
+    connect(sss, &QAction::triggered, this, ic::koru([this] {
+                _hizmetler.baglanti_ac(QUrl(QString::fromUtf8(ayarlar::SITE_ADRESI) + QLatin1String(SSS_YOLU)));
+            }));
+    yardim->addAction(sss);
+    yardim->addSeparator();
+
+    auto* gunluk_klasoru = new QAction(D("hakkinda.log_ac"), this);
+    connect(gunluk_klasoru, &QAction::triggered, this,
+            ic::koru([this] { _hizmetler.klasor_ac(ayarlar::VERI_DIZINI()); }));
+    yardim->addAction(gunluk_klasoru);
+
+    auto* destek = new QAction(D("menu.destek"), this);
+    connect(destek, &QAction::triggered, this, ic::koru([this] {
+                _hizmetler.baglanti_ac(QUrl(QStringLiteral("mailto:") + QString::fromUtf8(ayarlar::DESTEK_EPOSTA)));
+            }));
+    yardim->addAction(destek);
+    yardim->addSeparator();
+
+    auto* hakkinda = new QAction(D("hakkinda.baslik"), this);
+    connect(hakkinda, &QAction::triggered, this, ic::koru([this] { _hakkinda_ac(); }));
+    yardim->addAction(hakkinda);
+}
+
+// The secondary windows open here once they exist; until then their entries
+// do nothing.
+void AnaPencere::_ayarlari_ac() {}
+void AnaPencere::_hakkinda_ac() {}
+void AnaPencere::_yardimi_ac(const std::optional<QString>&) {}
+
+// --- Tray ------------------------------------------------------------------------
+
+void AnaPencere::_tepsi_kur() {
+    _tepsi = _hizmetler.tepsi_yap(this);
+    _tepsi->simge_ayarla(urun_simge::uygulama_ikonu());
+
+    auto* menu = new QMenu(this);
+    auto* goster = new QAction(D("tepsi.goster"), this);
+    connect(goster, &QAction::triggered, this, ic::koru([this] { pencereyi_goster(); }));
+
+    _baslangic_eylemi = new QAction(D("tepsi.windows_ile"), this);
+    _baslangic_eylemi->setCheckable(true);
+    _baslangic_eylemi->setEnabled(false);
+    // Only the user's click changes the task; a check mark set from a
+    // state query does not come back here.
+    connect(_baslangic_eylemi, &QAction::triggered, this,
+            [this](bool acilsin) { gunluk::korumali([&] { _baslangic_degistir(acilsin); }); });
+
+    auto* ayarlar_eylemi = new QAction(D("ayarlar.baslik") + QStringLiteral("\u2026"), this);
+    connect(ayarlar_eylemi, &QAction::triggered, this, ic::koru([this] { _ayarlari_ac(); }));
+    auto* rehber = new QAction(D("rehber.pencere"), this);
+    connect(rehber, &QAction::triggered, this, ic::koru([this] { _rehberi_ac(); }));
+    auto* hakkinda = new QAction(D("hakkinda.baslik"), this);
+    connect(hakkinda, &QAction::triggered, this, ic::koru([this] { _hakkinda_ac(); }));
+
+    _cik_eylemi = new QAction(D("tepsi.cik"), this);
+    connect(_cik_eylemi, &QAction::triggered, this, ic::koru([this] { _cik(); }));
+
+    menu->addAction(goster);
+    menu->addAction(_baslangic_eylemi);
+    menu->addAction(ayarlar_eylemi);
+    menu->addAction(rehber);
+    menu->addAction(hakkinda);
+    menu->addSeparator();
+    menu->addAction(_cik_eylemi);
+
+    _baslangic_durumu_sor();
+
+    _tepsi->menu_ayarla(menu);
+    connect(_tepsi, &platform::Tepsi::balon_tiklandi, this, ic::koru([this] { _bildirime_tiklandi(); }));
+    connect(_tepsi, &platform::Tepsi::etkinlestirildi, this, [this](platform::Tepsi::Neden neden) {
+                if (neden == platform::Tepsi::Neden::Tiklama) gunluk::korumali([this] { pencereyi_goster(); });
+            });
+    _tepsi->goster();
+}
+
+void AnaPencere::pencereyi_goster() {
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+// --- Quitting and closing --------------------------------------------------------
+
+void AnaPencere::_cik() {
+    // The question runs a nested event loop, in which the tick may end the
+    // session or a schedule may start another. The answer counts only for
+    // the session it was given for: after it the decision is taken again.
+    std::optional<std::uint64_t> onaylanan;
+    while (_oturum) {
+        if (_oturum->zorlu) return;
+        if (onaylanan == _oturum_no) break;
+        const std::uint64_t sorulan = _oturum_no;
+        if (!_hizmetler.sorucu->soru(this, ic::urun_adi(), D("tepsi.cik_soru"))) return;
+        onaylanan = sorulan;
+    }
+    if (!_oturum) {
+        // Settings that cannot be written must not keep the program from
+        // quitting; the failure is logged.
+        gunluk::korumali([this] { _listeleri_kaydet(); });
+    }
+    _engelleyici->durdur();
+    _site_engelleyici->durdur();
+    _isci->bekle(3000);
+    _tepsi->gizle();
+    _hizmetler.olay_dongusunden_cik(0);
+}
+
+void AnaPencere::closeEvent(QCloseEvent* olay) {
+    gunluk::korumali([&] {
+        if (!_oturum) {
+            olay->accept();
+            _cik();
+            return;
+        }
+        olay->ignore();
+        if (_tepsi->kullanilabilir_mi()) {
+            hide();
+            if (!_tepsi_uyarisi_verildi) {
+                _tepsi->balon_goster(ic::urun_adi(), D("tepsi.arka_planda", {{"ad", ic::urun_adi()}}));
+                _tepsi_uyarisi_verildi = true;
+            }
+        } else {
+            // Without a tray there would be no way back to a hidden window:
+            // it goes to the taskbar instead.
+            showMinimized();
+        }
+    });
+}
+
+// --- First-run guide and update check --------------------------------------------
+
+void AnaPencere::rehberi_goster_gerekirse() {
+    const Json tercih = ayarlar::ayarlari_oku();
+    const auto goruldu = tercih.find("rehber_goruldu");
+    if (goruldu != tercih.end() && ayarlar::dogru_mu(*goruldu)) return;
+    QTimer::singleShot(REHBER_GECIKMESI_MS, this, ic::koru([this] { _rehberi_ac(); }));
+}
+
+void AnaPencere::_rehberi_ac() {
+    if (_oturum) return;
+    pencereyi_goster();
+}
+
+void AnaPencere::guncellemeyi_denetle() {
+    if (!ayarlar::guncelleme_adresi_var_mi()) return;
+    if (!ayarlar::tercih("guncelleme_acik")) return;
+    const Saat* saat = _hizmetler.saat;
+    if (!guncelleme::zamani_geldi_mi(0.0, *saat)) return;
+    const QString adres = QString::fromUtf8(ayarlar::GUNCELLEME_ADRESI);
+    _isci->calistir(
+        [adres, saat] {
+            guncelleme::Secenekler secenekler;
+            secenekler.saat = saat;
+            return std::any(guncelleme::kontrol_et(adres, QString::fromUtf8(SURUM), secenekler));
+        },
+        [this](std::any yeni, std::exception_ptr hata) {
+            gunluk::korumali([&] { _guncelleme_sonucu(std::move(yeni), hata); });
+        },
+        true, this);
+}
+
+void AnaPencere::_guncelleme_sonucu(std::any yeni, std::exception_ptr hata) {
+    if (hata) {
+        ic::gunlukcu().uyari("Guncelleme kontrolu basarisiz: %s", isci::hata_metni(hata));
+        return;
+    }
+    const auto* surum = std::any_cast<std::optional<guncelleme::YeniSurum>>(&yeni);
+    if (surum == nullptr || !*surum) return;
+    _yeni_surum = **surum;
+    _tepsi->balon_goster(D("guncelleme.baslik"), D("guncelleme.var", {{"surum", _yeni_surum->surum}}));
+}
+
+void AnaPencere::_bildirime_tiklandi() {
+    if (_yeni_surum) {
+        const QUrl indirme(_yeni_surum->indirme);
+        _yeni_surum.reset();
+        _hizmetler.baglanti_ac(indirme);
+        return;
+    }
+    pencereyi_goster();
+}
+
+// --- Start-at-logon task ---------------------------------------------------------
+
+void AnaPencere::_gecici_gorevi_kur() {
+    platform::SurecHizmeti* surecler = _hizmetler.surecler;
+    _isci->calistir(
+        [surecler] {
+            if (otomatik_baslat::acik_mi(*surecler) == otomatik_baslat::Durum::Acik) return std::any(false);
+            const otomatik_baslat::Sonuc sonuc = otomatik_baslat::ac(*surecler);
+            if (!sonuc.basarili) throw std::runtime_error(sonuc.mesaj.toStdString());
+            return std::any(true);
+        },
+        [this](std::any kuruldu, std::exception_ptr hata) {
+            gunluk::korumali([&] {
+                if (hata) {
+                    _tepsi->balon_goster(ic::urun_adi(), isci::hata_metni(hata));
+                } else if (std::any_cast<bool>(kuruldu)) {
+                    ayarlar::ayar_yaz("gecici_gorev", true);
+                }
+            });
+            gunluk::korumali([&] { _baslangic_durumu_sor(); });
+        },
+        true, this);
+}
+
+void AnaPencere::_gecici_gorevi_kaldir() {
+    const Json tercih = ayarlar::ayarlari_oku();
+    const auto gorev = tercih.find("gecici_gorev");
+    if (gorev == tercih.end() || !gorev->is_boolean() || !gorev->get<bool>()) return;
+    platform::SurecHizmeti* surecler = _hizmetler.surecler;
+    _isci->calistir([surecler] { return std::any(otomatik_baslat::kapat(*surecler)); },
+                    [this](std::any sonuc, std::exception_ptr hata) {
+                        gunluk::korumali([&] {
+                            if (!hata && std::any_cast<otomatik_baslat::Sonuc>(sonuc).basarili) {
+                                ayarlar::ayar_yaz("gecici_gorev", false);
+                            }
+                        });
+                        gunluk::korumali([&] { _baslangic_durumu_sor(); });
+                    },
+                    true, this);
+}
+
+void AnaPencere::_baslangic_durumu_sor() {
+    platform::SurecHizmeti* surecler = _hizmetler.surecler;
+    _isci->calistir([surecler] { return std::any(otomatik_baslat::acik_mi(*surecler)); },
+                    [this](std::any acik, std::exception_ptr hata) {
+                        gunluk::korumali([&] { _baslangic_durumu(std::move(acik), hata); });
+                    },
+                    true, this);
+}
+
+void AnaPencere::_baslangic_durumu(std::any acik, std::exception_ptr hata) {
+    _baslangic_eylemi->setEnabled(!(_oturum && _oturum->zorlu));
+    if (hata) return;
+    const auto* durum = std::any_cast<otomatik_baslat::Durum>(&acik);
+    // A query that could not tell leaves the check mark as it was.
+    if (durum == nullptr || *durum == otomatik_baslat::Durum::Bilinmiyor) return;
+    _baslangic_eylemi->setChecked(*durum == otomatik_baslat::Durum::Acik);
+}
+
+void AnaPencere::_baslangic_degistir(bool acilsin) {
+    _baslangic_eylemi->setEnabled(false);
+    platform::SurecHizmeti* surecler = _hizmetler.surecler;
+    _isci->calistir(
+        [surecler, acilsin] {
+            return std::any(acilsin ? otomatik_baslat::ac(*surecler) : otomatik_baslat::kapat(*surecler));
+        },
+        [this](std::any sonuc, std::exception_ptr hata) {
+            gunluk::korumali([&] { _baslangic_sonucu(std::move(sonuc), hata); });
+        },
+        false, this);
+}
+
+void AnaPencere::_baslangic_sonucu(std::any sonuc, std::exception_ptr hata) {
+    bool basarili = false;
+    QString mesaj;
+    if (hata) {
+        mesaj = isci::hata_metni(hata);
+    } else if (const auto* s = std::any_cast<otomatik_baslat::Sonuc>(&sonuc)) {
+        basarili = s->basarili;
+        mesaj = s->mesaj;
+    }
+    if (!basarili) _hizmetler.sorucu->uyari(this, ic::urun_adi(), mesaj);
+    _baslangic_durumu_sor();
+}
+
+}  // namespace vesk::arayuz::ana_pencere

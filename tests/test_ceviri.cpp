@@ -199,6 +199,7 @@ const std::map<QString, QStringList>& ANAHTARLAR() {
     {"site_engelleyici.kanal_kapali", {}},
     {"site_engelleyici.alma_hatasi", {"hata"}},
     {"site_engelleyici.gonderme_hatasi", {"hata"}},
+    {"site_engelleyici.gonderme_durdu", {"hata"}},
     {"site_engelleyici.enjekte_hatasi", {"hata"}},
     {"tepsi.arka_planda", {"ad"}},
     {"tepsi.cik", {}},
@@ -519,7 +520,7 @@ TEST_F(CeviriTesti, DilDegisirkenOkumaTutarli) {
 
 TEST(DilDosyalari, AnahtarlarVeYerTutucular) {
     const QString dizin = vesk::yol::program_klasoru() + QStringLiteral("/vesk/diller");
-    ASSERT_EQ(ANAHTARLAR().size(), 190u);
+    ASSERT_EQ(ANAHTARLAR().size(), 191u);
     const QRegularExpression anahtar_deseni(QStringLiteral("^[a-z_]+\\.[a-z_]+$"));
     const QRegularExpression yer_tutucu(QStringLiteral("\\{([^{}]*)\\}"));
     // Every supported language ships its own file, so none of them falls

@@ -575,6 +575,7 @@ public:
         return p;
     }
     void gecir(const platform::Paket&) override {}
+    void gecir_ve_birak(const platform::Paket&) override {}
     void dusur(const platform::Paket&) override {}
     void enjekte_et(const platform::Paket&, std::span<const std::uint8_t>) override {}
     void kapat() noexcept override {}

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include <limits>
+
 namespace vesk {
 
 class Saat {
@@ -13,6 +15,12 @@ public:
     virtual double simdi() const = 0;
     // Monotonic seconds for intervals and ages; only differences mean anything.
     virtual double monotonik() const = 0;
+    // How long a wait for this clock to reach a time may sleep before it
+    // reads the clock again. The system clock moves by itself, so a wait
+    // sleeps right up to its time and wakes once; a test's clock jumps when
+    // the test moves it, without telling anyone, so waits on it look again
+    // every so often.
+    virtual double bekleme_dilimi() const { return std::numeric_limits<double>::infinity(); }
 };
 
 // The real clock; lives for the whole process.

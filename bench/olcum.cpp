@@ -20,6 +20,7 @@
 #include "vesk/istatistik.h"
 #include "vesk/paket.h"
 #include "vesk/platform/akis_kaynagi.h"
+#include "vesk/platform/linux/akis_tablosu.h"
 #include "vesk/platform/paket_kanali.h"
 #include "vesk/platform/surecler.h"
 #include "vesk/site_engelleyici.h"
@@ -81,7 +82,7 @@ struct Ayarlar {
     int tls_tur = 3;           // rounds per configuration, the median is shown
     double bosta_sn = 60;      // idle scanning measured
     int surec = 0;             // top the process table up to this many processes
-    double akis_sn = 10;       // flow source measured per size
+    double akis_sn = 20;       // flow source measured per size
     long paket = 1000000;      // packets through the decision
     long gecmis_satiri = 100000;
     std::vector<std::string> bolumler = {"tls", "engelleyici", "akis", "paket", "istatistik"};
@@ -513,36 +514,49 @@ private:
     std::vector<Fd> uclar_;
 };
 
-// CPU the source uses while it watches for sure_sn seconds: its receive runs
-// on a thread of its own.
-double kaynak_cpu(const std::function<std::unique_ptr<platform::AkisKaynagi>()>& ac, double sure_sn) {
-    std::unique_ptr<platform::AkisKaynagi> kaynak;
-    std::atomic<double> cpu{0};
+using KaynakAcici = std::function<std::unique_ptr<platform::AkisKaynagi>()>;
+
+// Share of a core each source uses while they watch side by side for sure_sn
+// seconds, each receiving on a thread of its own: whatever else the machine
+// does meanwhile weighs on both alike.
+std::vector<double> kaynak_cpu(const std::vector<KaynakAcici>& acicilar, double sure_sn) {
+    struct Is {
+        std::unique_ptr<platform::AkisKaynagi> kaynak;
+        double cpu = 0;
+        std::thread iplik;
+    };
+    std::vector<Is> isler(acicilar.size());
     std::mutex m;
     std::condition_variable cv;
-    bool hazir = false;
-    std::thread is([&] {
-        const double bas = thread_cpu_sn();
-        {
-            std::lock_guard k(m);
-            kaynak = ac();
-            hazir = true;
-        }
-        cv.notify_all();
-        try {
-            for (;;) kaynak->al();
-        } catch (const std::exception&) {
-        }
-        cpu = thread_cpu_sn() - bas;
-    });
+    std::size_t hazir = 0;
+    for (std::size_t i = 0; i < acicilar.size(); ++i) {
+        isler[i].iplik = std::thread([&, i] {
+            const double bas = thread_cpu_sn();
+            {
+                std::lock_guard k(m);
+                isler[i].kaynak = acicilar[i]();
+                ++hazir;
+            }
+            cv.notify_all();
+            try {
+                for (;;) isler[i].kaynak->al();
+            } catch (const std::exception&) {
+            }
+            isler[i].cpu = thread_cpu_sn() - bas;
+        });
+    }
     {
         std::unique_lock k(m);
-        cv.wait(k, [&] { return hazir; });
+        cv.wait(k, [&] { return hazir == isler.size(); });
     }
     std::this_thread::sleep_for(std::chrono::duration<double>(sure_sn));
-    kaynak->durdur();
-    is.join();
-    return cpu.load() / sure_sn;
+    std::vector<double> sonuc;
+    for (auto& is : isler) is.kaynak->durdur();
+    for (auto& is : isler) {
+        is.iplik.join();
+        sonuc.push_back(is.cpu / sure_sn);
+    }
+    return sonuc;
 }
 
 void akis_olc(const Ayarlar& a) {
@@ -553,9 +567,17 @@ void akis_olc(const Ayarlar& a) {
     ::setrlimit(RLIMIT_NOFILE, &r);
     for (const int n : {50, 2000}) {
         Baglantilar b(n);
+        // Beside the source as it is, the way it read before: the text
+        // tables of /proc/net, at the same interval.
+        const auto cpu = kaynak_cpu(
+            {[] { return platform::akis_tablosu::kaynak_ac(std::chrono::milliseconds(200), platform::akis_tablosu::Okuma::Metin); },
+             [] { return platform::akis_kaynagi_ac(); }},
+            a.akis_sn);
         char ad[96];
+        std::snprintf(ad, sizeof ad, "%d connections, reading /proc/net text", b.sayi());
+        satir(ad, cpu[0] * 100, "%");
         std::snprintf(ad, sizeof ad, "%d connections, flow source", b.sayi());
-        satir(ad, kaynak_cpu([] { return platform::akis_kaynagi_ac(); }, a.akis_sn) * 100, "%");
+        satir(ad, cpu[1] * 100, "%", cpu[1] / cpu[0], n == 2000 ? "<= 0.33x" : nullptr);
     }
 }
 

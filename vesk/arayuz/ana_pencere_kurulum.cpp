@@ -6,7 +6,6 @@
 
 #include "vesk/arayuz/akis_duzeni.h"
 #include "vesk/arayuz/bilesenler.h"
-#include "vesk/arayuz/sarvimonte_tema/simgeler.h"
 #include "vesk/arayuz/urun_simge.h"
 #include "vesk/arayuz/vurgu_dugmesi.h"
 #include "vesk/ayarlar.h"
@@ -157,7 +156,7 @@ void sik_kart(bilesenler::Kart& kart) {
 
 // A button that shows only an icon: as narrow as it is high.
 void simge_dugmesi(QPushButton& dugme, const QString& simge_adi, const QString& ipucu) {
-    dugme.setIcon(tema::simge(simge_adi));
+    bilesenler::tema_simgesi(dugme, simge_adi);
     dugme.setToolTip(ipucu);
     dugme.setStyleSheet(QStringLiteral("padding: 6px;"));
 }
@@ -276,7 +275,8 @@ QWidget* AnaPencere::_kurulum_sayfasi() {
     sik_kart(*engel_karti);
     auto* hazir = new akis_duzeni::AkisDuzeni(6, 6);
     for (const ayarlar::HazirListe& liste : ayarlar::HAZIR_LISTELER()) {
-        auto* cip = new QPushButton(tema::simge(QStringLiteral("add"), 16), D(QStringLiteral("hazir.") + liste.kategori));
+        auto* cip = new QPushButton(D(QStringLiteral("hazir.") + liste.kategori));
+        bilesenler::tema_simgesi(*cip, QStringLiteral("add"), 16);
         cip->setObjectName(QStringLiteral("cip"));
         cip->setIconSize(QSize(16, 16));
         cip->setStyleSheet(QStringLiteral("padding: 4px 9px;"));

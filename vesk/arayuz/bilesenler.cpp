@@ -1,8 +1,11 @@
 #include "vesk/arayuz/bilesenler.h"
 
+#include "vesk/arayuz/sarvimonte_tema/simgeler.h"
 #include "vesk/arayuz/sarvimonte_tema/tema.h"
+#include "vesk/gunluk.h"
 #include "vesk/ceviri.h"
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QFontMetrics>
 #include <QLabel>
@@ -57,6 +60,14 @@ QLabel* soluk(const QString& metin) {
     auto* etiket = new QLabel(metin);
     etiket->setObjectName(QStringLiteral("soluk"));
     return etiket;
+}
+
+void tema_simgesi(QAbstractButton& dugme, const QString& ad, int boyut) {
+    dugme.setIcon(sarvimonte_tema::simge(ad, boyut));
+    QObject::connect(&sarvimonte_tema::tema_degisti_sinyali(), &sarvimonte_tema::TemaSinyalleri::degisti, &dugme,
+                     [&dugme, ad, boyut] {
+                         gunluk::korumali([&] { dugme.setIcon(sarvimonte_tema::simge(ad, boyut)); });
+                     });
 }
 
 // --- Countdown ring -------------------------------------------------------------------

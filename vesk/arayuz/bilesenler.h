@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+class QAbstractButton;
 class QLabel;
 
 namespace vesk::arayuz::bilesenler {
@@ -45,6 +46,11 @@ QFont yazi_tipi(const QWidget& ebeveyn, double carpan, bool kalin = false);
 QLabel* rozet(const QString& metin);
 // soluk: dim text.
 QLabel* soluk(const QString& metin = {});
+
+// Puts the single-colour icon ad (boyut pixels) on dugme, and puts it there
+// again after every theme change: an icon keeps the text colour it was made
+// in, so one made in the light theme would vanish on a dark button.
+void tema_simgesi(QAbstractButton& dugme, const QString& ad, int boyut = 20);
 
 // --- Countdown ring ------------------------------------------------------------------
 

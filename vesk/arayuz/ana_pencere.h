@@ -292,6 +292,18 @@ public:
     QString _gozcu_hatasi;
     std::vector<Json> _zamanlamalar;
     QSet<QString> _atlanan;
+    // A scheduled start whose session could not be created: its occurrence,
+    // when it may be tried again (monotonic seconds) and the wait after the
+    // next failure. The user is told once per occurrence.
+    struct ZamanlamaDenemesi {
+        QString anahtar;
+        double sonraki = 0.0;
+        double bekleme = 0.0;
+    };
+    std::optional<ZamanlamaDenemesi> _zamanlama_denemesi;
+    // The occurrence for which the balloon about missing administrator
+    // rights was shown: once per occurrence, also when its start is retried.
+    QString _yonetici_bildirilen;
     bool _tepsi_uyarisi_verildi = false;
     QStackedWidget* _sayfalar = nullptr;
     QTimer* _zamanlayici = nullptr;

@@ -405,9 +405,9 @@ int AnaPencere::_secili_sure_dk() {
     return kimlik;
 }
 
-void AnaPencere::_izin_degisti(bool /*acik*/) { _kurulum_durumu(); }
-
 // --- Start by hand ----------------------------------------------------------------
+
+void AnaPencere::_izin_degisti(bool /*acik*/) { _kurulum_durumu(); }
 
 void AnaPencere::_baslat_tiklandi() {
     if (_oturum) return;

@@ -223,8 +223,13 @@ TEST(LinuxAkisKaynagi, ReportsOurLoopbackConnectionWithItsOwnerAndItsEnd) {
     bekci.join();
 }
 
+// A source that reads the tables only once a minute: a receive that returns
+// within seconds of a stop was woken by it, however busy the machine is.
+constexpr auto UZUN_ARALIK = std::chrono::minutes(1);
+constexpr auto UYANMA_SINIRI = 5s;
+
 TEST(LinuxAkisKaynagi, StopWakesAWaitingReceiveAtOnceAndForGood) {
-    auto kaynak = vesk::platform::akis_kaynagi_ac();
+    auto kaynak = at::kaynak_ac(UZUN_ARALIK);
     std::promise<std::chrono::steady_clock::time_point> uyandi;
     std::thread alici([&] {
         try {
@@ -233,25 +238,26 @@ TEST(LinuxAkisKaynagi, StopWakesAWaitingReceiveAtOnceAndForGood) {
         }
         uyandi.set_value(std::chrono::steady_clock::now());
     });
-    std::this_thread::sleep_for(300ms);  // past a reading or two, waiting again
+    std::this_thread::sleep_for(300ms);  // most likely waiting by now; the stop works either way
     const auto istek = std::chrono::steady_clock::now();
     kaynak->durdur();
     auto f = uyandi.get_future();
-    ASSERT_EQ(f.wait_for(5s), std::future_status::ready);
-    EXPECT_LT(f.get() - istek, 100ms);
+    ASSERT_EQ(f.wait_for(UYANMA_SINIRI), std::future_status::ready) << "the stop did not wake the receive";
+    EXPECT_LT(f.get() - istek, UYANMA_SINIRI);
     alici.join();
     EXPECT_THROW(kaynak->al(), AkisHatasi);
     kaynak->durdur();
 }
 
 TEST(LinuxAkisKaynagi, TrackerStopsAtOnceAndEndsSoonAfter) {
-    vesk::akis_izleyici::AkisIzleyici izleyici;
+    vesk::akis_izleyici::AkisIzleyici izleyici([] { return at::kaynak_ac(UZUN_ARALIK); },
+                                                vesk::platform::surec_hizmeti(), vesk::sistem_saati());
     izleyici.start();
     std::this_thread::sleep_for(300ms);
     const auto bas = std::chrono::steady_clock::now();
     izleyici.durdur();
-    EXPECT_LT(std::chrono::steady_clock::now() - bas, 100ms);
-    const auto son = std::chrono::steady_clock::now() + 5s;
+    EXPECT_LT(std::chrono::steady_clock::now() - bas, UYANMA_SINIRI);
+    const auto son = std::chrono::steady_clock::now() + UYANMA_SINIRI;
     while (izleyici.calisiyor_mu() && std::chrono::steady_clock::now() < son) std::this_thread::sleep_for(1ms);
     EXPECT_FALSE(izleyici.calisiyor_mu());
     EXPECT_TRUE(izleyici.hata().isEmpty()) << izleyici.hata().toStdString();

@@ -1,13 +1,19 @@
 #include "vesk/ayarlar.h"
 
 #include "destek/test_destek.h"
+#include "vesk/platform/linux/dosya_okuma.h"
+#include "vesk/platform/surec_adlari.h"
 #include "vesk/yol.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <stdexcept>
 #include <thread>
@@ -42,15 +48,85 @@ TEST(Sabitler, VarsayilanYapidaGuncellemeAdresiYok) {
     EXPECT_FALSE(ay::guncelleme_adresi_var_mi());
 }
 
-TEST(Sabitler, SurecKumeleri) {
-    EXPECT_EQ(ay::TARAYICI_SURECLERI().size(), 12);
-    EXPECT_TRUE(ay::TARAYICI_SURECLERI().contains("firefox.exe"));
-    EXPECT_EQ(ay::KORUNAN_SURECLER().size(), 22);
-    EXPECT_TRUE(ay::KORUNAN_SURECLER().contains("varnoquill.exe"));
-    EXPECT_TRUE(ay::KORUNAN_SURECLER().contains("system idle process"));
-    for (const QString& ad : ay::KORUNAN_SURECLER()) {
-        EXPECT_EQ(ay::surec_adi(ad), ad) << ad.toStdString();
+TEST(Sabitler, WindowsAdlariOlduguGibi) {
+    const auto& w = vesk::platform::windows_adlari();
+    EXPECT_EQ(w.tarayicilar, (QSet<QString>{"arc.exe", "brave.exe", "browser.exe", "chrome.exe", "firefox.exe",
+                                            "iexplore.exe", "librewolf.exe", "msedge.exe", "opera.exe",
+                                            "opera_gx.exe", "vivaldi.exe", "waterfox.exe"}));
+    EXPECT_EQ(w.korunan,
+              (QSet<QString>{"conhost.exe", "csrss.exe", "ctfmon.exe", "dwm.exe", "explorer.exe", "fontdrvhost.exe",
+                             "lsass.exe", "registry", "runtimebroker.exe", "searchhost.exe", "services.exe",
+                             "shellexperiencehost.exe", "sihost.exe", "smss.exe", "startmenuexperiencehost.exe",
+                             "svchost.exe", "system", "system idle process", "taskmgr.exe", "varnoquill.exe",
+                             "wininit.exe", "winlogon.exe"}));
+    EXPECT_TRUE(w.korunan_onekler.isEmpty());
+    EXPECT_EQ(w.hazir_programlar.value("oyun"),
+              (QStringList{"steam.exe", "epicgameslauncher.exe", "riotclientservices.exe", "leagueclient.exe",
+                           "valorant.exe", "battle.net.exe", "robloxplayerbeta.exe", "minecraft.exe",
+                           "minecraftlauncher.exe"}));
+    EXPECT_EQ(w.hazir_programlar.value("sohbet"), (QStringList{"discord.exe", "whatsapp.exe", "telegram.exe"}));
+    EXPECT_EQ(w.hazir_programlar.size(), 2);
+}
+
+TEST(Sabitler, SabitlerBuSisteminAdlarini) {
+#ifdef _WIN32
+    const auto& beklenen = vesk::platform::windows_adlari();
+#else
+    const auto& beklenen = vesk::platform::linux_adlari();
+#endif
+    EXPECT_EQ(&vesk::platform::sistem_adlari(), &beklenen);
+    EXPECT_EQ(ay::TARAYICI_SURECLERI(), beklenen.tarayicilar);
+    EXPECT_EQ(ay::KORUNAN_SURECLER(), beklenen.korunan);
+}
+
+TEST(Sabitler, HerAdBirProgramAnahtari) {
+    for (const auto* adlar : {&vesk::platform::windows_adlari(), &vesk::platform::linux_adlari()}) {
+        QStringList hepsi = adlar->korunan.values() + adlar->tarayicilar.values() + adlar->korunan_onekler;
+        for (const QStringList& liste : adlar->hazir_programlar) hepsi += liste;
+        for (const QString& ad : hepsi) {
+            EXPECT_FALSE(ad.isEmpty());
+            EXPECT_EQ(ay::surec_adi(ad), ad) << ad.toStdString();
+        }
     }
+}
+
+TEST(Sabitler, LinuxTarayicilariGercekAdlariyla) {
+    // The names the executables really run under (Debian's chromium and
+    // firefox-esr were checked in /proc while they ran).
+    for (const char* ad : {"firefox", "firefox-esr", "firefox-bin", "chromium", "chromium-browser", "chrome",
+                           "google-chrome", "brave", "msedge", "opera", "vivaldi-bin", "librewolf", "waterfox",
+                           "epiphany", "webkitnetworkprocess"}) {
+        EXPECT_TRUE(vesk::platform::linux_adlari().tarayicilar.contains(ad)) << ad;
+    }
+    for (const char* ad : {"curl", "wget", "firefox.exe", "chrome.exe", "steam"}) {
+        EXPECT_FALSE(vesk::platform::linux_adlari().tarayicilar.contains(ad)) << ad;
+    }
+}
+
+#ifndef _WIN32
+TEST(KorunanMu, MasaustununVeSisteminSurecleri) {
+    for (const char* ad : {"init", "systemd", "systemd-journald", "systemd-logind", "systemd-udevd", "Xorg", "xorg",
+                           "Xwayland", "gnome-shell", "kwin_x11", "kwin_wayland", "plasmashell", "mutter", "weston",
+                           "sway", "login", "agetty", "gdm", "gdm3", "sddm", "lightdm", "dbus-daemon", "dbus-broker",
+                           "polkitd", "sshd", "NetworkManager", "wpa_supplicant", "udisksd", "pipewire",
+                           "wireplumber", "pulseaudio", "Xvfb", "varnoquill"}) {
+        EXPECT_TRUE(ay::korunan_mu(QString::fromLatin1(ad))) << ad;
+    }
+}
+
+TEST(KorunanMu, SiradanProgramlarKorunmaz) {
+    for (const char* ad : {"discord", "steam", "firefox-esr", "chromium", "bash", "systemctl", "systemd2", "xorgx",
+                           "", "explorer.exe", "svchost.exe"}) {
+        EXPECT_FALSE(ay::korunan_mu(QString::fromLatin1(ad))) << ad;
+    }
+}
+#endif
+
+TEST(KorunanMu, KendiYurutulebilirimizHangiAdlaOlursaOlsun) {
+    // This test runs as "test_ayarlar": whatever our executable is called
+    // is protected, as the hard-mode watcher runs it too.
+    EXPECT_TRUE(ay::korunan_mu(ay::surec_adi(vesk::yol::yurutulebilir())));
+    EXPECT_TRUE(ay::korunan_mu(QStringLiteral("TEST_AYARLAR")));
 }
 
 namespace {
@@ -73,24 +149,26 @@ TEST(Sabitler, TemelIzinler) {
 TEST(Sabitler, HazirListelerSirasiVeSayilari) {
     const auto& listeler = ay::HAZIR_LISTELER();
     ASSERT_EQ(listeler.size(), 4u);
+    const auto& programlar = vesk::platform::sistem_adlari().hazir_programlar;
     const struct {
         const char* kategori;
         qsizetype site;
-        qsizetype program;
-    } beklenen[] = {{"sosyal", 10, 0}, {"video", 10, 0}, {"oyun", 6, 9}, {"sohbet", 3, 3}};
+    } beklenen[] = {{"sosyal", 10}, {"video", 10}, {"oyun", 6}, {"sohbet", 3}};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(listeler[i].kategori, beklenen[i].kategori);
         EXPECT_EQ(listeler[i].siteler.size(), beklenen[i].site) << beklenen[i].kategori;
-        EXPECT_EQ(listeler[i].programlar.size(), beklenen[i].program) << beklenen[i].kategori;
+        EXPECT_EQ(listeler[i].programlar, programlar.value(beklenen[i].kategori)) << beklenen[i].kategori;
         for (const QString& site : listeler[i].siteler) {
             EXPECT_TRUE(duz_alan_adi_mi(site)) << site.toStdString();
         }
-        for (const QString& program : listeler[i].programlar) {
-            EXPECT_EQ(ay::surec_adi(program), program);
-        }
     }
-    EXPECT_EQ(listeler[2].programlar.first(), "steam.exe");
-    EXPECT_EQ(listeler[3].programlar, (QStringList{"discord.exe", "whatsapp.exe", "telegram.exe"}));
+    EXPECT_TRUE(listeler[0].programlar.isEmpty());
+    EXPECT_TRUE(listeler[1].programlar.isEmpty());
+#ifndef _WIN32
+    // The same programs under their Linux names.
+    EXPECT_EQ(listeler[2].programlar, (QStringList{"steam", "heroic", "minecraft-launcher"}));
+    EXPECT_EQ(listeler[3].programlar, (QStringList{"discord", "telegram-desktop", "telegram"}));
+#endif
 }
 
 // --- Program keys -------------------------------------------------------------
@@ -124,6 +202,51 @@ TEST(Yol, YurutulebilirMutlakVeVar) {
     EXPECT_TRUE(QFileInfo(yol).isAbsolute());
     EXPECT_TRUE(QFileInfo(yol).isExecutable());
     EXPECT_EQ(QFileInfo(yol).fileName(), "test_ayarlar");
+}
+
+// The replaced-executable case needs a process whose own file was replaced
+// while it ran: the test starts a copy of this binary on itself alone, swaps
+// the copy's file, and the copy reports what it finds.
+TEST(Yol, YurutulebilirDosyasiDegistirilinceDeKuruluYeriGosterir) {
+    if (const char* cikti = std::getenv("VESK_TEST_YOL_CIKTISI")) {
+        // The copy: waits (bounded) until its file has been replaced.
+        bool degisti = false;
+        const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!degisti && std::chrono::steady_clock::now() < son) {
+            const auto bag = vesk::platform::linux_dosya::bag_oku("/proc/self/exe");
+            degisti = bag && bag->ends_with(" (deleted)");
+            if (!degisti) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        dosya_yaz(QFile::decodeName(cikti), (vesk::yol::yurutulebilir() + u'\n' + (degisti ? u'1' : u'0') + u'\n' +
+                                             ay::surec_adi(vesk::yol::yurutulebilir()) + u'\n' +
+                                             (ay::korunan_mu(QStringLiteral("varnoquill_kopya")) ? u'1' : u'0'))
+                                                .toUtf8());
+        return;
+    }
+    QTemporaryDir klasor;
+    ASSERT_TRUE(klasor.isValid());
+    const QString kopya = klasor.filePath("varnoquill_kopya");
+    const QString cikti = klasor.filePath("cikti");
+    ASSERT_TRUE(QFile::copy(vesk::yol::yurutulebilir(), kopya));
+    QProcess surec;
+    QProcessEnvironment ortam = QProcessEnvironment::systemEnvironment();
+    ortam.insert("VESK_TEST_YOL_CIKTISI", cikti);
+    surec.setProcessEnvironment(ortam);
+    surec.start(kopya, {"--gtest_filter=Yol.YurutulebilirDosyasiDegistirilinceDeKuruluYeriGosterir"});
+    ASSERT_TRUE(surec.waitForStarted(10000));
+    // The upgrade: the new file is written beside and renamed into place.
+    ASSERT_TRUE(QFile::copy(vesk::yol::yurutulebilir(), kopya + ".yeni"));
+    ASSERT_EQ(::rename(QFile::encodeName(kopya + ".yeni").constData(), QFile::encodeName(kopya).constData()), 0);
+    ASSERT_TRUE(surec.waitForFinished(60000));
+    EXPECT_EQ(surec.exitCode(), 0) << surec.readAllStandardOutput().toStdString();
+    const QStringList satirlar = QString::fromUtf8(dosya_oku(cikti)).split(u'\n');
+    ASSERT_EQ(satirlar.size(), 4) << satirlar.join(" | ").toStdString();
+    EXPECT_EQ(satirlar[1], "1") << "the copy never saw its file replaced";
+    // Where the program is installed, which a restart must start; and its
+    // own name stays protected.
+    EXPECT_EQ(satirlar[0], kopya);
+    EXPECT_EQ(satirlar[2], "varnoquill_kopya");
+    EXPECT_EQ(satirlar[3], "1");
 }
 
 TEST(Yol, VeriAgaciBaglantilariCozulmusYoldur) {
@@ -203,6 +326,16 @@ TEST_F(AyarDeposu, BozukDosyaKenaraAlinipYeniDosyaYazilir) {
         EXPECT_EQ(dosya_oku(ay::AYARLAR_DOSYASI()), QByteArray("{\r\n  \"sure_dk\": 25\r\n}"));
         EXPECT_EQ(dosya_oku(ay::AYARLAR_DOSYASI() + ".bozuk"), bozuk);
     }
+}
+
+TEST_F(AyarDeposu, IkinciBozulmaIlkKopyayiSilmez) {
+    dosya_yaz(ay::AYARLAR_DOSYASI(), "{\"programlar\": [\"steam\"],");
+    ay::ayar_yaz("dil", "tr");
+    dosya_yaz(ay::AYARLAR_DOSYASI(), "[]");
+    ay::ayar_yaz("dil", "en");
+    EXPECT_EQ(dosya_oku(ay::AYARLAR_DOSYASI() + ".bozuk"), QByteArray("{\"programlar\": [\"steam\"],"));
+    EXPECT_EQ(dosya_oku(ay::AYARLAR_DOSYASI() + ".bozuk.2"), QByteArray("[]"));
+    EXPECT_EQ(ay::ayarlari_oku(), Json({{"dil", "en"}}));
 }
 
 TEST_F(AyarDeposu, OkunamayanDosyaUzerineYazilmaz) {

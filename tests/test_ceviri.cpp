@@ -199,6 +199,7 @@ const std::map<QString, QStringList>& ANAHTARLAR() {
     {"site_engelleyici.kanal_kapali", {}},
     {"site_engelleyici.alma_hatasi", {"hata"}},
     {"site_engelleyici.gonderme_hatasi", {"hata"}},
+    {"site_engelleyici.gonderme_durdu", {"hata"}},
     {"site_engelleyici.enjekte_hatasi", {"hata"}},
     {"tepsi.arka_planda", {"ad"}},
     {"tepsi.cik", {}},

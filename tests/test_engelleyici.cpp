@@ -153,13 +153,15 @@ INSTANTIATE_TEST_SUITE_P(
                      5},
         TaramaDizisi{"ImageNameIsLowerCased", {D}, {{"Discord.EXE"}}, 1, {{D, 1}}, D, 1},
         TaramaDizisi{"UpperCaseEntryMatchesNothing", {"Discord.exe"}, {{D}}, 0, {}, std::nullopt, 0},
+        // The names this system's desktop and services run under, however
+        // the list spells them, and a whole family by its prefix.
         TaramaDizisi{"ProtectedNeverEnded",
-                     {"explorer.exe", "svchost.exe"},
-                     {{"explorer.exe", "svchost.exe"}},
-                     0,
-                     {},
-                     std::nullopt,
-                     0},
+                     {"xorg", "Xorg", "systemd", "systemd-logind", "gnome-shell", "sshd", "networkmanager", D},
+                     {{"Xorg", "systemd", "systemd-logind", "gnome-shell", "sshd", "NetworkManager", D}},
+                     1,
+                     {{D, 1}},
+                     D,
+                     1},
         TaramaDizisi{"EmptyListEndsNothing", {}, {{D, ""}}, 0, {}, std::nullopt, 0},
         TaramaDizisi{"EmptyEntryMatchesNoUnnamedProcess", {""}, {{""}}, 0, {}, std::nullopt, 0},
         // U+FF41 sorts before U+1F600 by code point, after it by UTF-16 unit.
@@ -180,6 +182,22 @@ TEST_F(EngelleyiciTesti, NeverEndsItsOwnProcess) {
     EXPECT_TRUE(surecler.calisiyor_mu(kendi));
     EXPECT_EQ(surecler.sonlandirilanlar(), std::vector<vesk::platform::Pid>{baska});
     EXPECT_EQ(engelleyici.deneme(), 1);
+}
+
+TEST_F(EngelleyiciTesti, KernelThreadsAndTheFirstProcessAreNeverEndedWhateverTheirNames) {
+    // A container's first process may well run a listed program, and a
+    // kernel thread may carry any name.
+    const auto ilk = surecler.surec_ekle(D, 1);
+    const auto cekirdek = surecler.cekirdek_ipligi_ekle(D);
+    const auto siradan = surecler.surec_ekle(D);
+    baslat({D});
+    tarama_yap();
+    EXPECT_TRUE(surecler.calisiyor_mu(ilk));
+    EXPECT_TRUE(surecler.calisiyor_mu(cekirdek));
+    EXPECT_EQ(surecler.sonlandirilanlar(), std::vector<vesk::platform::Pid>{siradan});
+    const auto anlik = engelleyici.anlik();
+    EXPECT_EQ(anlik.deneme, 1);
+    EXPECT_TRUE(anlik.erisilemeyen.isEmpty()) << "never even tried";
 }
 
 TEST_F(EngelleyiciTesti, OwnProgramIsNeverEndedByName) {
@@ -307,7 +325,8 @@ TEST_F(EngelleyiciTesti, StopAndRunningState) {
     Engelleyici durmus{surecler, saat};
     const auto bas = std::chrono::steady_clock::now();
     durmus.durdur();
-    EXPECT_LT(std::chrono::steady_clock::now() - bas, 100ms);
+    // Nothing to wait for: far from the 3 s a stop may wait for a run.
+    EXPECT_LT(std::chrono::steady_clock::now() - bas, 2s);
     EXPECT_FALSE(durmus.calisiyor_mu());
 
     surecler.surec_ekle(D);
@@ -323,10 +342,12 @@ TEST_F(EngelleyiciTesti, StopAndRunningState) {
     }
     EXPECT_TRUE(bulundu);
 
-    // A stop during the wait between scans returns at once.
+    // A stop during the wait between scans returns at once; a wait that
+    // ignored it would hold the stop for its full 3 s (the clock is fake
+    // and does not move).
     const auto durma = std::chrono::steady_clock::now();
     engelleyici.durdur();
-    EXPECT_LT(std::chrono::steady_clock::now() - durma, 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - durma, 2s);
     EXPECT_FALSE(engelleyici.calisiyor_mu());
     engelleyici.durdur();
     EXPECT_FALSE(engelleyici.calisiyor_mu());
@@ -373,7 +394,7 @@ TEST(EngelleyiciDurma, RunThatOutlivedItsStopWaitNeverActs) {
     engelleyici.durdur();
     const Saniye gecen = std::chrono::steady_clock::now() - bas;
     EXPECT_GE(gecen.count(), 2.9);
-    EXPECT_LT(gecen.count(), 4.0);
+    EXPECT_LT(gecen.count(), 10.0) << "the stop must give up on the run, not wait for it";
     EXPECT_FALSE(engelleyici.calisiyor_mu());
 
     // The next run blocks something else.

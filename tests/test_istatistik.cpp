@@ -144,6 +144,18 @@ TEST_F(Gecmis, BozukDosyaSilinmedenKenaraAlinir) {
     }
 }
 
+TEST_F(Gecmis, IkinciBozulmaIlkKopyayiSilmez) {
+    // The first broken copy may hold the whole history.
+    dosya_yaz(ay::GECMIS_DOSYASI(), "{\"oturumlar\": [{\"baslangic\": 1, \"sure_sn\": 9");
+    ist::kaydet(7000.0, 7060.0, true, 1);
+    const QByteArray ilk = dosya_oku(ay::GECMIS_DOSYASI() + ".bozuk");
+    dosya_yaz(ay::GECMIS_DOSYASI(), "{\"oturumlar\": 3}");
+    ist::kaydet(8000.0, 8060.0, true, 1);
+    EXPECT_EQ(dosya_oku(ay::GECMIS_DOSYASI() + ".bozuk"), ilk);
+    EXPECT_EQ(dosya_oku(ay::GECMIS_DOSYASI() + ".bozuk.2"), QByteArray("{\"oturumlar\": 3}"));
+    ASSERT_EQ(oturumlar().size(), 1u);
+}
+
 TEST_F(Gecmis, KaydetHatasindaEskiDosyaKalir) {
     ist::kaydet(1000.0, 1100.0, true, 0);
     const QByteArray once = dosya_oku(ay::GECMIS_DOSYASI());

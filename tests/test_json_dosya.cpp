@@ -178,7 +178,51 @@ TEST_F(JsonDosyaTesti, BozukDosyaKenaraAlinir) {
     dosya_yaz(y, "{bozuk");
     EXPECT_EQ(jd::yazmak_icin_oku(y), Json::object());
     EXPECT_FALSE(QFileInfo::exists(y));
-    EXPECT_EQ(dosya_oku(y + ".bozuk"), QByteArray("{bozuk"));
+    // The older copy may hold what the user wants back: it stays.
+    EXPECT_EQ(dosya_oku(y + ".bozuk"), QByteArray("eski bozuk"));
+    EXPECT_EQ(dosya_oku(y + ".bozuk.2"), QByteArray("{bozuk"));
+}
+
+TEST_F(JsonDosyaTesti, HerBozulmaKendiAdiylaEnYeniBesiKalir) {
+    const QString y = yol("g.json");
+    // Something else that only looks like a copy is no copy.
+    dosya_yaz(y + ".bozuk.x", "baska");
+    dosya_yaz(y + ".bozuk.02", "baska");
+    for (int i = 1; i <= 8; ++i) {
+        dosya_yaz(y, "bozuk " + QByteArray::number(i));
+        const QString yeni = jd::kenara_al(y);
+        EXPECT_EQ(yeni, i == 1 ? y + ".bozuk" : y + ".bozuk." + QString::number(i)) << i;
+        EXPECT_FALSE(QFileInfo::exists(y));
+    }
+    QStringList kalanlar = QDir(vesk::ayarlar::VERI_DIZINI()).entryList({"g.json.bozuk*"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(kalanlar, (QStringList{"g.json.bozuk.02", "g.json.bozuk.4", "g.json.bozuk.5", "g.json.bozuk.6",
+                                     "g.json.bozuk.7", "g.json.bozuk.8", "g.json.bozuk.x"}));
+    for (int i = 4; i <= 8; ++i) EXPECT_EQ(dosya_oku(y + ".bozuk." + QString::number(i)), "bozuk " + QByteArray::number(i));
+    // Numbers go on growing, so the newest is always the highest.
+    dosya_yaz(y, "bozuk 9");
+    EXPECT_EQ(jd::kenara_al(y), y + ".bozuk.9");
+    EXPECT_FALSE(QFileInfo::exists(y + ".bozuk.4"));
+}
+
+TEST_F(JsonDosyaTesti, KenaraAlmaBaskaBirSeyinUstuneGecmez) {
+    const QString y = yol("k.json");
+    // A folder in the first copy's place is left alone, and counted.
+    dosya_yaz(y + ".bozuk/ic", "x");
+    dosya_yaz(y, "{bozuk");
+    EXPECT_EQ(jd::kenara_al(y), y + ".bozuk.2");
+    EXPECT_TRUE(QFileInfo(y + ".bozuk").isDir());
+    EXPECT_EQ(dosya_oku(y + ".bozuk.2"), QByteArray("{bozuk"));
+    // No file: nothing to do.
+    EXPECT_EQ(jd::kenara_al(yol("yok.json")), QString());
+}
+
+TEST_F(JsonDosyaTesti, KenaraAlinamayanDosyaYerindeKalir) {
+    // The copy's name would be longer than a file name may be.
+    const QString y = yol(std::string(250, 'u').c_str());
+    dosya_yaz(y, "{bozuk");
+    EXPECT_THROW(jd::kenara_al(y), vesk::DosyaHatasi);
+    EXPECT_THROW(jd::yazmak_icin_oku(y), vesk::DosyaHatasi);
+    EXPECT_EQ(dosya_oku(y), QByteArray("{bozuk"));
 }
 
 TEST_F(JsonDosyaTesti, OkunamayanDosyaYazmayiDurdurur) {

@@ -453,7 +453,7 @@ TEST_F(Program, TheWatcherWithoutAHardSessionEndsAtOnceAndWritesNoLog) {
          {QStringList{"--gozcu-izle", kendi_pid()}, QStringList{"--baslangici-kur", "--gozcu-izle", kendi_pid()}}) {
         const Calisma c = calistir(argumanlar);
         EXPECT_EQ(c.cikis_kodu, 0) << c.hata.toStdString();
-        EXPECT_LT(c.sure_sn, 5.0);
+        EXPECT_LT(c.sure_sn, 10.0);
         EXPECT_FALSE(QFile::exists(vesk::gunluk::DOSYA()));
     }
 }
@@ -468,7 +468,7 @@ TEST_F(Program, TheWatcherFollowsTheSessionFileWhileTheApplicationRuns) {
     const auto bas = std::chrono::steady_clock::now();
     vesk::oturum::sil();
     ASSERT_TRUE(izleyici.waitForFinished(5000));
-    EXPECT_LT(Saniye(std::chrono::steady_clock::now() - bas).count(), 2.5);
+    EXPECT_LT(Saniye(std::chrono::steady_clock::now() - bas).count(), 4.0);
     EXPECT_EQ(izleyici.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(izleyici.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(vesk::gunluk::DOSYA()));

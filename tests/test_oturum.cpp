@@ -394,18 +394,23 @@ TEST_F(OturumTesti, OkunamayanDosyaOlduguGibiKalir) {
     EXPECT_FALSE(var_mi(bozuk_dosya()));
 }
 
-TEST_F(OturumTesti, BozukDosyaKenaraAlinamazsaYuklemeHataVerir) {
+TEST_F(OturumTesti, BozukKopyaninYeriDoluysaBirSonrakiAdaTasinir) {
+    // Something in the first copy's place is no reason to keep a broken
+    // session file: it goes to the next free name.
     dosya_yaz(dosya(), "{ bozuk");
     dolu_klasor(bozuk_dosya());
-    EXPECT_THROW(ot::yukle(saat), DosyaHatasi);
-    EXPECT_EQ(dosya_oku(dosya()), QByteArray("{ bozuk"));
+    EXPECT_FALSE(ot::yukle(saat).has_value());
+    EXPECT_FALSE(var_mi(dosya()));
+    EXPECT_TRUE(QFileInfo(bozuk_dosya()).isDir());
+    EXPECT_EQ(dosya_oku(bozuk_dosya() + ".2"), QByteArray("{ bozuk"));
 }
 
-TEST_F(OturumTesti, DahaEskiBozukKopyaninYerineGecer) {
+TEST_F(OturumTesti, DahaEskiBozukKopyaKorunur) {
     dosya_yaz(bozuk_dosya(), "eski");
     dosya_yaz(dosya(), "yeni bozuk");
     EXPECT_FALSE(ot::yukle(saat).has_value());
-    EXPECT_EQ(dosya_oku(bozuk_dosya()), QByteArray("yeni bozuk"));
+    EXPECT_EQ(dosya_oku(bozuk_dosya()), QByteArray("eski"));
+    EXPECT_EQ(dosya_oku(bozuk_dosya() + ".2"), QByteArray("yeni bozuk"));
 }
 
 TEST_F(OturumTesti, GozcuOkurkenUygulamaninYeniOturumuSilinmez) {

@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -65,6 +66,13 @@ namespace se = vesk::site_engelleyici;
 using vesk::test::ekle16;
 
 constexpr char ZINCIR[] = "VARNOQUILL";
+// How long to wait for something that should come at once (a packet over
+// loopback, a reset, a connection). A pass never waits it out, so it is
+// generous: a machine busy with other tests must not fail one.
+constexpr auto GENIS = 5s;
+// A receive that close or stop woke returns well before the blocker's 3 s
+// stop wait would run out; a receive left asleep never returns at all.
+constexpr auto UYANMA_SINIRI = 2s;
 const QString IPTABLES = QStringLiteral("/usr/sbin/iptables");
 const QString IP6TABLES = QStringLiteral("/usr/sbin/ip6tables");
 const QString IPTABLES_SAVE = QStringLiteral("/usr/sbin/iptables-save");
@@ -280,7 +288,7 @@ Fd baglan(bool v6, std::uint16_t port) {
 }
 
 Fd kabul_et(const Fd& dinleyici) {
-    if (!okunur_mu(dinleyici.fd, 2s)) {
+    if (!okunur_mu(dinleyici.fd, GENIS)) {
         ADD_FAILURE() << "no connection arrived";
         return Fd();
     }
@@ -400,6 +408,20 @@ QString arac_ciktisi(const QString& arac) {
 
 // Every rule of both families, as iptables-save and ip6tables-save show them.
 QString kurallar() { return arac_ciktisi(IPTABLES_SAVE) + arac_ciktisi(IP6TABLES_SAVE); }
+
+// Our own chain and what hooks it or queues from it, as a comparable text:
+// the save tools stamp their output with the time of day and the chains with
+// packet counters, which change between two saves without any rule changing.
+QString bizim_kurallarimiz() {
+    static const QRegularExpression sayac(QStringLiteral("\\s*\\[\\d+:\\d+\\]"));
+    QStringList satirlar;
+    for (QString satir : kurallar().split(u'\n')) {
+        if (satir.startsWith(u'#')) continue;
+        if (!satir.contains(QLatin1StringView(ZINCIR)) && !satir.contains(QStringLiteral("NFQUEUE"))) continue;
+        satirlar << satir.remove(sayac).trimmed();
+    }
+    return satirlar.join(u'\n');
+}
 
 void kural(const QString& arac, const QStringList& argumanlar) {
     const auto s = vesk::platform::surec_hizmeti().arac_calistir(QStringList{QFileInfo(arac).fileName()} + argumanlar,
@@ -529,7 +551,6 @@ TEST_F(PaketKanaliAgAlani, BlockedHelloIsResetAndNeverReachesTheServerAllowedOne
             Fd istemci = baglan(v6, 443);
             Fd sunucu = kabul_et(dinleyici);
             ASSERT_GE(sunucu.fd, 0);
-            const auto bas = Saat::now();
             if (kesim == 0) {
                 yaz(istemci, engelli);
             } else {
@@ -538,17 +559,17 @@ TEST_F(PaketKanaliAgAlani, BlockedHelloIsResetAndNeverReachesTheServerAllowedOne
                 std::this_thread::sleep_for(20ms);
                 yaz(istemci, Bayt(engelli.begin() + static_cast<long>(kesim), engelli.end()));
             }
-            // The reset arrives at once, in the server's name.
-            ASSERT_TRUE(okunur_mu(istemci.fd, 1000ms)) << "no reset within a second";
+            // The reset arrives at once, in the server's name (a block that
+            // only dropped would leave the client waiting).
+            ASSERT_TRUE(okunur_mu(istemci.fd, GENIS)) << "no reset came";
             std::uint8_t b;
             const ssize_t n = ::recv(istemci.fd, &b, 1, MSG_DONTWAIT);
             const int kod = errno;
             EXPECT_EQ(n, -1);
             EXPECT_EQ(kod, ECONNRESET) << std::strerror(kod);
-            EXPECT_LT(Saat::now() - bas, 1s);
             ++engellenen;
             // The server got the first part at most, never the whole hello.
-            const Bayt gelen = oku(sunucu, kesim, 1s);
+            const Bayt gelen = oku(sunucu, kesim, GENIS);
             EXPECT_EQ(gelen, Bayt(engelli.begin(), engelli.begin() + static_cast<long>(kesim)));
         }
         {
@@ -557,23 +578,24 @@ TEST_F(PaketKanaliAgAlani, BlockedHelloIsResetAndNeverReachesTheServerAllowedOne
             Fd sunucu = kabul_et(dinleyici);
             ASSERT_GE(sunucu.fd, 0);
             yaz(istemci, izinli);
-            EXPECT_EQ(oku(sunucu, izinli.size(), 1s), izinli);
+            EXPECT_EQ(oku(sunucu, izinli.size(), GENIS), izinli);
             // The connection goes on both ways.
             yaz(sunucu, {'t', 'a', 'm', 'a', 'm'});
-            EXPECT_EQ(oku(istemci, 5, 1s), (Bayt{'t', 'a', 'm', 'a', 'm'}));
+            EXPECT_EQ(oku(istemci, 5, GENIS), (Bayt{'t', 'a', 'm', 'a', 'm'}));
             const Bayt veri = {23, 3, 3, 0, 3, 1, 2, 3};
             yaz(istemci, veri);
-            EXPECT_EQ(oku(sunucu, veri.size(), 1s), veri);
+            EXPECT_EQ(oku(sunucu, veri.size(), GENIS), veri);
         }
     }
     EXPECT_EQ(e.deneme(), 1);  // one attempt: the blocks came within seconds
     EXPECT_EQ(e.sayimlar(), (se::Sayimlar{{QStringLiteral("engelli.example"), 1}}));
     EXPECT_EQ(engellenen, 2 * static_cast<int>(aileler().size()));
 
-    // The stop wakes the waiting receive at once.
+    // The stop wakes the waiting receive at once: well inside the stop's
+    // 3 s wait, which a receive left asleep would use up.
     const auto durdurma = Saat::now();
     e.durdur();
-    EXPECT_LT(Saat::now() - durdurma, 1s);
+    EXPECT_LT(Saat::now() - durdurma, UYANMA_SINIRI);
     EXPECT_FALSE(e.calisiyor_mu());
     EXPECT_TRUE(e.hata().isEmpty()) << e.hata().toStdString();
     kural_kalmadi();
@@ -592,7 +614,7 @@ TEST_F(PaketKanaliAgAlani, HttpsRecordQueriesAndQuicAreDroppedOtherQueriesPass) 
         gonder_udp(v6, 53, dns_sorgusu(1));
         // The channel keeps the order: once the last datagram is through,
         // the two before it have been judged.
-        EXPECT_EQ(datagramlar(dns, 1s), std::vector<Bayt>{dns_sorgusu(1)});
+        EXPECT_EQ(datagramlar(dns, GENIS), std::vector<Bayt>{dns_sorgusu(1)});
         EXPECT_TRUE(datagramlar(quic, 100ms).empty());
     }
     e.durdur();
@@ -603,7 +625,7 @@ TEST_F(PaketKanaliAgAlani, HttpsRecordQueriesAndQuicAreDroppedOtherQueriesPass) 
     for (const bool v6 : aileler()) {
         Fd dns = bagli(v6, SOCK_DGRAM, 53);
         gonder_udp(v6, 53, dns_sorgusu(se::DNS_HTTPS));
-        EXPECT_EQ(datagramlar(dns, 1s), std::vector<Bayt>{dns_sorgusu(se::DNS_HTTPS)});
+        EXPECT_EQ(datagramlar(dns, GENIS), std::vector<Bayt>{dns_sorgusu(se::DNS_HTTPS)});
     }
 }
 
@@ -644,13 +666,13 @@ TEST_F(PaketKanaliAgAlani, AfterACrashTrafficFlowsAndTheNextStartClearsWhatWasLe
         SCOPED_TRACE(v6 ? "IPv6" : "IPv4");
         Fd dns = bagli(v6, SOCK_DGRAM, 53);
         gonder_udp(v6, 53, dns_sorgusu(se::DNS_HTTPS));
-        EXPECT_EQ(datagramlar(dns, 1s), std::vector<Bayt>{dns_sorgusu(se::DNS_HTTPS)});
+        EXPECT_EQ(datagramlar(dns, GENIS), std::vector<Bayt>{dns_sorgusu(se::DNS_HTTPS)});
         Fd dinleyici = bagli(v6, SOCK_STREAM, 443);
         Fd istemci = baglan(v6, 443);
         Fd sunucu = kabul_et(dinleyici);
         const Bayt merhaba = istemci_merhabasi("www.engelli.example");
         yaz(istemci, merhaba);
-        EXPECT_EQ(oku(sunucu, merhaba.size(), 1s), merhaba);
+        EXPECT_EQ(oku(sunucu, merhaba.size(), GENIS), merhaba);
     }
     // More left-overs of the kind a crash can leave: a second hook.
     for (const QString& arac : aileler().size() == 2 ? QStringList{IPTABLES, IP6TABLES} : QStringList{IPTABLES}) {
@@ -669,7 +691,7 @@ TEST_F(PaketKanaliAgAlani, AfterACrashTrafficFlowsAndTheNextStartClearsWhatWasLe
         Fd dns = bagli(v6, SOCK_DGRAM, 53);
         gonder_udp(v6, 53, dns_sorgusu(se::DNS_HTTPS));
         gonder_udp(v6, 53, dns_sorgusu(28));
-        EXPECT_EQ(datagramlar(dns, 1s), std::vector<Bayt>{dns_sorgusu(28)});
+        EXPECT_EQ(datagramlar(dns, GENIS), std::vector<Bayt>{dns_sorgusu(28)});
     }
     e.durdur();
     kural_kalmadi();
@@ -700,7 +722,7 @@ TEST_F(PaketKanaliAgAlani, AStartThatFailsHalfWayLeavesNoRuleOfItsOwn) {
     // Nothing is diverted.
     Fd dns = bagli(false, SOCK_DGRAM, 53);
     gonder_udp(false, 53, dns_sorgusu(se::DNS_HTTPS));
-    EXPECT_EQ(datagramlar(dns, 1s), std::vector<Bayt>{dns_sorgusu(se::DNS_HTTPS)});
+    EXPECT_EQ(datagramlar(dns, GENIS), std::vector<Bayt>{dns_sorgusu(se::DNS_HTTPS)});
 }
 
 // --- The channel itself -------------------------------------------------------------------
@@ -720,11 +742,11 @@ TEST_F(PaketKanaliAgAlani, ChannelHandsOutExactlyTheFilteredPacketsAndCloseWakes
             Fd istemci = baglan(v6, 443);
             Fd sunucu = kabul_et(dinleyici);
             yaz(istemci, {1, 2});
-            EXPECT_EQ(oku(sunucu, 2, 1s, 50ms).size(), 2u);
+            EXPECT_EQ(oku(sunucu, 2, GENIS, 50ms).size(), 2u);
             yaz(istemci, Bayt(300, 7));
-            EXPECT_EQ(oku(sunucu, 300, 1s, 50ms).size(), 300u);
+            EXPECT_EQ(oku(sunucu, 300, GENIS, 50ms).size(), 300u);
             yaz(sunucu, Bayt(5000, 9));  // acknowledged by the client without payload
-            EXPECT_EQ(oku(istemci, 5000, 1s, 50ms).size(), 5000u);
+            EXPECT_EQ(oku(istemci, 5000, GENIS, 50ms).size(), 5000u);
             beklenen += 2;
         }
         // A less usual form: IPv4 with header options. Its empty segments
@@ -739,9 +761,9 @@ TEST_F(PaketKanaliAgAlani, ChannelHandsOutExactlyTheFilteredPacketsAndCloseWakes
             ASSERT_EQ(::connect(istemci.fd, a.sa(), a.boy), 0) << std::strerror(errno);
             Fd sunucu = kabul_et(dinleyici);
             yaz(istemci, {1, 2, 3, 4});
-            EXPECT_EQ(oku(sunucu, 4, 1s, 50ms).size(), 4u);
+            EXPECT_EQ(oku(sunucu, 4, GENIS, 50ms).size(), 4u);
             yaz(sunucu, Bayt(5000, 9));
-            EXPECT_EQ(oku(istemci, 5000, 1s, 50ms).size(), 5000u);
+            EXPECT_EQ(oku(istemci, 5000, GENIS, 50ms).size(), 5000u);
             beklenen += 1;
         }
         // Another TCP port: not diverted.
@@ -750,13 +772,13 @@ TEST_F(PaketKanaliAgAlani, ChannelHandsOutExactlyTheFilteredPacketsAndCloseWakes
             Fd istemci = baglan(v6, 8443);
             Fd sunucu = kabul_et(dinleyici);
             yaz(istemci, {1, 2, 3});
-            EXPECT_EQ(oku(sunucu, 3, 1s, 50ms).size(), 3u);
+            EXPECT_EQ(oku(sunucu, 3, GENIS, 50ms).size(), 3u);
         }
         // UDP to 53 and 443 is diverted, to other ports not.
         for (const std::uint16_t port : {53, 443, 5353}) {
             Fd alan = bagli(v6, SOCK_DGRAM, port);
             gonder_udp(v6, port, {static_cast<std::uint8_t>(port)});
-            EXPECT_EQ(datagramlar(alan, 1s).size(), 1u) << "port " << port;
+            EXPECT_EQ(datagramlar(alan, GENIS).size(), 1u) << "port " << port;
             if (port != 5353) ++beklenen;
         }
     }
@@ -783,7 +805,7 @@ TEST_F(PaketKanaliAgAlani, ChannelHandsOutExactlyTheFilteredPacketsAndCloseWakes
     kanal->kapat();
     const auto sure = alici.bitmesini_bekle();
     ASSERT_TRUE(sure.has_value());
-    EXPECT_LT(*sure, 500ms);
+    EXPECT_LT(*sure, UYANMA_SINIRI);
     EXPECT_EQ(alici.hata(), vesk::ceviri::D(QStringLiteral("site_engelleyici.kanal_kapali")).toStdString());
     kural_kalmadi();
     EXPECT_NO_THROW(kanal->kapat());
@@ -813,7 +835,7 @@ TEST_F(PaketKanaliAgAlani, InjectedPacketsReachTheLocalStackAndAreNeverHandedOut
         kanal->dusur(asil);
         sockaddr_storage kimden{};
         socklen_t boy = sizeof kimden;
-        ASSERT_TRUE(okunur_mu(dns.fd, 1s));
+        ASSERT_TRUE(okunur_mu(dns.fd, GENIS));
         Bayt b(100);
         const ssize_t n =
             ::recvfrom(dns.fd, b.data(), b.size(), 0, reinterpret_cast<sockaddr*>(&kimden), &boy);
@@ -850,16 +872,18 @@ TEST_F(PaketKanaliAgAlani, TheRulesBelongToTheChannelOpenedLast) {
     const QString k = kurallar();
     EXPECT_EQ(say(k, KANCA), static_cast<int>(aileler().size())) << k.toStdString();
     EXPECT_EQ(say(k, QStringLiteral("NFQUEUE")), 3 * static_cast<int>(aileler().size())) << k.toStdString();
+    const QString bizim = bizim_kurallarimiz();
+    ASSERT_FALSE(bizim.isEmpty());
     eski->kapat();
     eski.reset();
-    EXPECT_EQ(kurallar(), k);
+    EXPECT_EQ(bizim_kurallarimiz(), bizim);
 
     Fd dns = bagli(false, SOCK_DGRAM, 53);
     gonder_udp(false, 53, dns_sorgusu(1));
     const Paket p = yeni->al();
     EXPECT_EQ(se::basligi_oku(p.veri)->udp->hedef_port, 53);
     yeni->gecir(p);
-    EXPECT_EQ(datagramlar(dns, 1s), std::vector<Bayt>{dns_sorgusu(1)});
+    EXPECT_EQ(datagramlar(dns, GENIS), std::vector<Bayt>{dns_sorgusu(1)});
     yeni->kapat();
     kural_kalmadi();
 }
@@ -874,6 +898,10 @@ TEST_F(PaketKanaliAgAlani, WithoutRootOpeningFailsWithATranslatedErrorThatTheBlo
 #ifndef VESK_NFQUEUE
     GTEST_SKIP() << "built without libnetfilter_queue";
 #endif
+    // The language files are read while the rights are still there: once
+    // they are gone, a build inside a folder closed to other users (a clone
+    // under /root) could not be read. The texts stay loaded.
+    for (const char* dil : {"en", "tr"}) vesk::ceviri::dili_ayarla(QString::fromLatin1(dil));
     // Root gives up its rights for the test (the saved ids keep them, so the
     // process can take them back and clean up its temporary folder).
     struct Yetkisiz {

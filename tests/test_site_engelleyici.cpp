@@ -23,6 +23,7 @@
 #include <chrono>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -296,6 +297,95 @@ TEST(SiteEngelleyiciBirlestirme, ClientHelloInTwoSegmentsIsJudgedWhenComplete) {
     EXPECT_EQ(z.engelleyici.deneme(), 1);
 }
 
+// --- Bounded flow records ----------------------------------------------------------
+
+TEST(SiteEngelleyiciSinir, AFloodOfNewConnectionsStaysWithinTheBoundOldestGoFirst) {
+    Duzenek z;
+    z.baslat(LISTE);
+    // Connections that never finish their hello, each holding a record: the
+    // first hundred are older than the rest.
+    const std::size_t eski = 100;
+    const std::size_t toplam = se::AKIS_EN_FAZLA + 300;
+    const auto kaynak_portu = [](std::size_t i) { return static_cast<std::uint16_t>(10000 + i); };
+    std::vector<IkiParca> parcalar;
+    for (std::size_t i = 0; i < toplam; ++i) parcalar.push_back(iki_parca(ENGELLI, {.kaynak_port = kaynak_portu(i)}));
+    for (std::size_t i = 0; i < toplam; ++i) {
+        if (i == eski) {
+            ASSERT_TRUE(z.kanal->islenmesini_bekle());
+            z.saat.ilerle(1);
+        }
+        z.kanal->gonder(parcalar[i].birinci);
+    }
+    ASSERT_TRUE(z.kanal->islenmesini_bekle(60s));
+
+    // A new connection at the bound is judged as always.
+    z.saat.ilerle(1);
+    const auto taze = iki_parca(ENGELLI, {.kaynak_port = 9000});
+    z.bekle(taze.birinci, Sonuc::Gecir, "first part of a fresh hello");
+    z.bekle(taze.ikinci, Sonuc::Sifirla, "the fresh hello completed");
+
+    // The records still held are the ones whose hello, once complete, is
+    // judged; of the others nothing is left and their rest passes.
+    const std::size_t once = z.kanal->kayitlar(Tur::Enjekte).size();
+    for (std::size_t i = 0; i < toplam; ++i) z.kanal->gonder(parcalar[i].ikinci);
+    ASSERT_TRUE(z.kanal->islenmesini_bekle(60s));
+    const auto enjekte = z.kanal->kayitlar(Tur::Enjekte);
+    const std::size_t kalan = enjekte.size() - once;
+    EXPECT_LE(kalan + 1, se::AKIS_EN_FAZLA) << "more records than the bound";
+    EXPECT_GE(kalan, toplam - se::AKIS_EN_FAZLA / 4) << "far more records went than needed";
+    // The oldest went first: none of the first hundred was still held.
+    std::set<std::uint16_t> sifirlanan;
+    for (std::size_t i = once; i < enjekte.size(); ++i) {
+        // A reset goes from the server's port to the connection's own.
+        const auto b = se::basligi_oku(enjekte[i]);
+        ASSERT_TRUE(b && b->tcp);
+        sifirlanan.insert(b->tcp->hedef_port);
+    }
+    for (std::size_t i = 0; i < eski; ++i) EXPECT_FALSE(sifirlanan.contains(kaynak_portu(i))) << i;
+    EXPECT_TRUE(sifirlanan.contains(kaynak_portu(toplam - 1)));
+    EXPECT_TRUE(z.engelleyici.hata().isEmpty());
+}
+
+TEST(SiteEngelleyiciSinir, AHelloLongerThanTlsAllowsIsJudgedAtOnceAndNotCollected) {
+    // A record header that claims 65535 bytes: TLS never sends that much in
+    // one record, so nothing is waited for.
+    Bayt iddia = {22, 3, 1, 0xFF, 0xFF, 1};
+    iddia.resize(200, 0x33);
+    {
+        SCOPED_TRACE("blocking mode");
+        Duzenek z;
+        z.baslat(LISTE);
+        z.bekle(tcp({.yuk = iddia, .seq = 5000}), Sonuc::Gecir, "no readable name");
+        z.bekle(tcp({.yuk = Bayt(1000, 0x44), .seq = 5200}), Sonuc::Gecir, "the flow was decided as allowed");
+        EXPECT_EQ(z.engelleyici.deneme(), 0);
+    }
+    {
+        SCOPED_TRACE("allow-list mode, a browser");
+        Duzenek z;
+        z.baslat({"izinli.example"}, true);
+        z.akis_kaynagi.kuruldu(6, 50000, z.surecler.surec_ekle("chromium"));
+        ASSERT_TRUE(z.akis_kaynagi.islenmesini_bekle());
+        z.bekle(tcp({.yuk = iddia, .seq = 5000}), Sonuc::Sifirla, "a browser's hello without a readable name");
+    }
+    {
+        // The largest record TLS allows is still read and judged.
+        SCOPED_TRACE("a hello of the largest size");
+        const std::size_t cekirdek = istemci_merhabasi(ENGELLI, 0).size();
+        const Bayt buyuk = istemci_merhabasi(ENGELLI, se::MERHABA_EN_FAZLA_BAYT - cekirdek);
+        ASSERT_EQ(buyuk.size(), static_cast<std::size_t>(se::MERHABA_EN_FAZLA_BAYT));
+        Duzenek z;
+        z.baslat(LISTE);
+        std::uint32_t seq = 1000;
+        for (std::size_t bas = 0; bas < buyuk.size(); bas += 1400) {
+            const std::size_t son = std::min(buyuk.size(), bas + 1400);
+            const Bayt p = tcp({.yuk = parca(buyuk, bas, son), .seq = seq});
+            z.bekle(p, son == buyuk.size() ? Sonuc::Sifirla : Sonuc::Gecir, "segment at " + std::to_string(bas));
+            seq += static_cast<std::uint32_t>(son - bas);
+        }
+        EXPECT_EQ(z.engelleyici.deneme(), 1);
+    }
+}
+
 TEST(SiteEngelleyiciBirlestirme, RetransmissionsAndGaps) {
     const Bayt merhaba = istemci_merhabasi(ENGELLI);
     ASSERT_GT(merhaba.size(), 500u);
@@ -501,9 +591,12 @@ TEST(SiteEngelleyiciSayim, BurstsCountOnceAndCountersFollowTheMainWindow) {
 TEST(SiteEngelleyiciIzinModu, OnlyBrowsersAreKeptToTheListedSites) {
     Duzenek z;
     z.baslat({"izinli.example"}, true);
-    z.akis_kaynagi.kuruldu(6, 52001, z.surecler.surec_ekle("chrome.exe"));
-    z.akis_kaynagi.kuruldu(6, 52002, z.surecler.surec_ekle("Firefox.exe"));
-    z.akis_kaynagi.kuruldu(6, 52003, z.surecler.surec_ekle("svchost.exe"));
+    // The owners under the names this system's browsers run as.
+    z.akis_kaynagi.kuruldu(6, 52001, z.surecler.surec_ekle("chromium"));
+    z.akis_kaynagi.kuruldu(6, 52002, z.surecler.surec_ekle("Firefox-ESR"));
+    z.akis_kaynagi.kuruldu(6, 52003, z.surecler.surec_ekle("curl"));
+    z.akis_kaynagi.kuruldu(6, 52005, z.surecler.surec_ekle("WebKitNetworkProcess"));
+    z.akis_kaynagi.kuruldu(6, 52006, z.surecler.surec_ekle("chrome.exe"));
     ASSERT_TRUE(z.akis_kaynagi.islenmesini_bekle());
     const QString temel = vesk::ayarlar::TEMEL_IZINLER().constFirst();
 
@@ -520,6 +613,9 @@ TEST(SiteEngelleyiciIzinModu, OnlyBrowsersAreKeptToTheListedSites) {
         {"other site", "www.baska.example", 52001, Sonuc::Sifirla, QString("baska.example")},
         {"browser name in capitals", "video.example", 52002, Sonuc::Sifirla, QString("video.example")},
         {"not a browser", "baska.example", 52003, Sonuc::Gecir, std::nullopt},
+        {"the network process of a WebKit browser", "haber.example", 52005, Sonuc::Sifirla, QString("haber.example")},
+        {"a Windows browser name, which no program here runs under", "baska.example", 52006, Sonuc::Gecir,
+         std::nullopt},
         {"owner unknown", "baska.example", 52004, Sonuc::Gecir, std::nullopt},
         {"browser, no server name", std::nullopt, 52001, Sonuc::Sifirla, std::nullopt},
         {"browser, empty server name", std::string(), 52001, Sonuc::Sifirla, std::nullopt},
@@ -640,6 +736,57 @@ TEST(SiteEngelleyiciCalisma, ReceiveFailureEndsTheRunWithItsText) {
     EXPECT_TRUE(z.kanal->yok_edilmesini_bekle());
     z.engelleyici.durdur();
     EXPECT_EQ(z.engelleyici.hata(), "queue overflow");  // stays until the next start
+}
+
+TEST(SiteEngelleyiciCalisma, SendsFailingForSecondsShowAnErrorUntilOneGoesThrough) {
+    Duzenek z;
+    z.baslat(LISTE);
+    const Bayt sorgu = udp(53, dns_sorgusu(1));
+    const Bayt engelli = tcp({.yuk = istemci_merhabasi(ENGELLI)});
+    for (const Tur tur : {Tur::Gecir, Tur::Dusur, Tur::Enjekte}) z.kanal->gonderme_hatasi(tur, "no buffer space");
+
+    // A few seconds of failures: packets are lost, but it may pass.
+    z.gonder(sorgu);
+    z.saat.ilerle(2);
+    z.gonder(engelli);
+    z.saat.ilerle(2.9);
+    z.gonder(sorgu);
+    EXPECT_TRUE(z.engelleyici.hata().isEmpty());
+
+    // Nothing has gone out for five seconds: blocking has stopped in effect.
+    z.saat.ilerle(0.1);
+    z.gonder(sorgu);
+    const QString beklenen = vesk::ceviri::D("site_engelleyici.gonderme_durdu", {{"hata", "no buffer space"}});
+    EXPECT_EQ(z.engelleyici.hata(), beklenen);
+    EXPECT_NE(beklenen, "site_engelleyici.gonderme_durdu");
+    EXPECT_TRUE(z.engelleyici.calisiyor_mu()) << "the run goes on and may recover";
+
+    // The first send that goes through takes it back.
+    z.kanal->gonderme_hatasi(Tur::Gecir, std::nullopt);
+    z.saat.ilerle(30);
+    z.bekle(sorgu, Sonuc::Gecir);
+    EXPECT_TRUE(z.engelleyici.hata().isEmpty());
+
+    // A success in between starts the count again.
+    z.kanal->gonderme_hatasi(Tur::Gecir, "again");
+    z.gonder(sorgu);
+    z.saat.ilerle(4);
+    z.kanal->gonderme_hatasi(Tur::Gecir, std::nullopt);
+    z.gonder(sorgu);
+    z.kanal->gonderme_hatasi(Tur::Gecir, "again");
+    z.saat.ilerle(4);
+    z.gonder(sorgu);
+    EXPECT_TRUE(z.engelleyici.hata().isEmpty()) << "eight seconds of failures, but not in a row";
+    z.saat.ilerle(5);
+    z.gonder(sorgu);
+    EXPECT_FALSE(z.engelleyici.hata().isEmpty());
+
+    // A stop leaves the text of a run that was not working; the next start
+    // clears it.
+    z.engelleyici.durdur();
+    EXPECT_FALSE(z.engelleyici.hata().isEmpty());
+    z.baslat(LISTE);
+    EXPECT_TRUE(z.engelleyici.hata().isEmpty());
 }
 
 using SiteEngelleyiciGunluk = vesk::test::GunlukluTest;

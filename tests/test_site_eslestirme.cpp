@@ -91,7 +91,7 @@ protected:
     void SetUp() override {
         izleyici.start();
         const std::pair<int, const char*> portlar[] = {
-            {1001, "chrome.exe"}, {1002, "Chrome.exe"}, {1003, "svchost.exe"}, {1004, "chrome"}};
+            {1001, "chromium"}, {1002, "Chromium"}, {1003, "curl"}, {1004, "chrome.exe"}, {1005, "firefox-esr"}};
         for (const auto& [port, ad] : portlar) kaynak.kuruldu(6, port, surecler.surec_ekle(ad));
         ASSERT_TRUE(kaynak.islenmesini_bekle());
     }
@@ -125,8 +125,9 @@ TEST_F(IzinDisiTesti, OnlyBrowsersAreCutAndOnlyOutsideTheList) {
         {"not a browser", true, "other.org", 1003, "<yok>"},
         {"browser", true, "other.org", 1001, "other.org"},
         {"browser name in capitals", true, "other.org", 1002, "other.org"},
-        // Linux image names have no ".exe": not on the browser list.
-        {"Linux browser name", true, "other.org", 1004, "<yok>"},
+        {"another browser", true, "other.org", 1005, "other.org"},
+        // Programs here run under their Linux names: no owner is called that.
+        {"Windows browser name", true, "other.org", 1004, "<yok>"},
         {"leading www. dropped", true, "www.example.org", 1001, "example.org"},
         {"only once", true, "www.www.example.org", 1001, "www.example.org"},
         {"no dot after www", true, "wwwexample.org", 1001, "wwwexample.org"},

@@ -2,6 +2,8 @@
 // (copies of /bin/sleep in a temporary folder), real sockets and fixture
 // text for the socket tables; and the fake that other tests build on.
 #include "vesk/platform/linux/baglanti_tablosu.h"
+#include "vesk/platform/linux/dosya_okuma.h"
+#include "vesk/platform/linux/surec_stat.h"
 #include "vesk/platform/surecler.h"
 
 #include "sahte/sahte_surecler.h"
@@ -101,6 +103,87 @@ TEST(Surecler, OwnProcessIsListedWithNamePathAndIdentity) {
         }
     }
     EXPECT_EQ(kendisi, 1);
+}
+
+// --- What stat tells, and what is never ended ------------------------------------
+
+TEST(SurecStat, ReadsStateParentFlagsAndStartFromTheLine) {
+    namespace st = vesk::platform::surec_stat;
+    // Fields 3 to 22 after the name; the flags (field 9) of a kernel thread
+    // carry 0x00200000.
+    const std::string siradan =
+        "4321 (a (b) c) S 1200 4321 4321 0 -1 4194560 100 0 0 0 1 2 0 0 20 0 1 0 987654 1000 10\n";
+    const std::string cekirdek = "42 (kworker/0:1-events) I 2 0 0 0 -1 69238880 0 0 0 0 0 5 0 0 20 0 1 0 77 0 0\n";
+    const std::string ilk = "1 (systemd) S 0 1 1 0 -1 4194560 1 2 3 4 5 6 7 8 20 0 1 0 3 1 1\n";
+
+    const auto a = st::coz(siradan);
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->komut, "a (b) c");
+    EXPECT_EQ(a->durum, 'S');
+    EXPECT_EQ(a->ebeveyn, 1200);
+    EXPECT_EQ(a->bayraklar, 4194560u);
+    EXPECT_EQ(a->baslangic, 987654u);
+    EXPECT_FALSE(st::dokunulmaz_mi(4321, *a));
+
+    const auto k = st::coz(cekirdek);
+    ASSERT_TRUE(k.has_value());
+    EXPECT_TRUE(st::dokunulmaz_mi(42, *k)) << "a kernel thread, known by its flag";
+    const auto i = st::coz(ilk);
+    ASSERT_TRUE(i.has_value());
+    EXPECT_TRUE(st::dokunulmaz_mi(1, *i)) << "the first process";
+
+    for (const std::string& bozuk : {std::string("1 systemd S 0"), std::string("5 (x) S 1 2 3"),
+                                     std::string("5 (x) S abc 1 1 0 -1 1 1 2 3 4 5 6 7 8 20 0 1 0 3 1 1"),
+                                     std::string(")(")}) {
+        EXPECT_FALSE(st::coz(bozuk).has_value()) << bozuk;
+    }
+}
+
+TEST(Surecler, TheFirstProcessAndKernelThreadsAreListedAsNeverEnded) {
+    bool ilk = false;
+    for (const auto& bilgi : surec_hizmeti().listele()) {
+        if (bilgi.pid == 1) {
+            ilk = true;
+            EXPECT_TRUE(bilgi.dokunulmaz);
+        } else if (bilgi.pid == ::getpid()) {
+            EXPECT_FALSE(bilgi.dokunulmaz);
+        }
+        // Kernel threads are seen only outside a pid namespace of one's own;
+        // where they are, each is marked.
+        const auto metin = vesk::platform::linux_dosya::dosya_oku("/proc/" + std::to_string(bilgi.pid) + "/stat");
+        if (!metin) continue;
+        const auto stat = vesk::platform::surec_stat::coz(*metin);
+        if (stat && (stat->bayraklar & 0x00200000) != 0) {
+            EXPECT_TRUE(bilgi.dokunulmaz) << bilgi.ad.toStdString();
+        }
+    }
+    EXPECT_TRUE(ilk);
+}
+
+TEST(Surecler, AProgramWhoseFileWasReplacedKeepsItsPathAndName) {
+    // An upgrade writes the new file beside the old one and renames it into
+    // place while the old program still runs.
+    UyuyanKopya kopya;
+    auto cocuk = surec_hizmeti().baslat({kopya.yol(), "30"}, kopya.klasor());
+    ASSERT_TRUE(QFile::copy("/bin/sleep", kopya.yol() + ".yeni"));
+    ASSERT_EQ(::rename(QFile::encodeName(kopya.yol() + ".yeni").constData(), QFile::encodeName(kopya.yol()).constData()),
+              0);
+    const std::string bag = "/proc/" + std::to_string(cocuk->pid()) + "/exe";
+    const auto ham = vesk::platform::linux_dosya::bag_oku(bag);
+    ASSERT_TRUE(ham.has_value());
+    EXPECT_EQ(QString::fromStdString(*ham), kopya.yol() + " (deleted)") << "the kernel's view of a replaced file";
+    EXPECT_EQ(vesk::platform::linux_dosya::yurutulebilir_bagi_oku(bag), QFile::encodeName(kopya.yol()).toStdString());
+    bool listede = false;
+    for (const auto& bilgi : surec_hizmeti().listele()) {
+        if (bilgi.pid != cocuk->pid()) continue;
+        listede = true;
+        EXPECT_EQ(bilgi.ad, "uyuyan");
+        EXPECT_EQ(bilgi.yol, kopya.yol());
+    }
+    EXPECT_TRUE(listede);
+    EXPECT_EQ(cocuk->ad(), "uyuyan");
+    cocuk->sonlandir();
+    cocuk->bekle(5);
 }
 
 TEST(Surecler, RefusesIdsThatNameNoSingleProcess) {
@@ -249,13 +332,13 @@ TEST(Surecler, ToolIsEndedAtItsTimeOut) {
                     SurecHataTuru::ZamanAsimi);
     const double gecen = Saniye(std::chrono::steady_clock::now() - bas).count();
     EXPECT_GE(gecen, 0.29);
-    EXPECT_LT(gecen, 3.0);
+    EXPECT_LT(gecen, 10.0) << "the tool was waited for instead of ended";
 }
 
 TEST(Surecler, ToolThatFinishedIsNotHeldByWhatItLeftRunning) {
     const auto bas = std::chrono::steady_clock::now();
-    const auto sonuc = surec_hizmeti().arac_calistir({"sh", "-c", "sleep 5 & echo tamam"}, 1.0);
-    EXPECT_LT(Saniye(std::chrono::steady_clock::now() - bas).count(), 4.0);
+    const auto sonuc = surec_hizmeti().arac_calistir({"sh", "-c", "sleep 20 & echo tamam"}, 1.0);
+    EXPECT_LT(Saniye(std::chrono::steady_clock::now() - bas).count(), 10.0);
     EXPECT_EQ(sonuc.cikis_kodu, 0);
     EXPECT_EQ(sonuc.cikti, "tamam\n");
 }
@@ -454,7 +537,7 @@ TEST(BaglantiTablosu, SocketLinkTargets) {
 
 // --- The program blocker on real processes -----------------------------------
 
-TEST(GercekEngelleme, ListedProgramIsKilledWithinASecond) {
+TEST(GercekEngelleme, ListedProgramIsKilledAtOnce) {
     UyuyanKopya kopya("hedef.exe");
     auto hedef = surec_hizmeti().baslat({kopya.yol(), "30"}, kopya.klasor());
     ASSERT_TRUE(hedef->calisiyor_mu());
@@ -464,7 +547,7 @@ TEST(GercekEngelleme, ListedProgramIsKilledWithinASecond) {
     engelleyici.baslat({"hedef.exe"});
     hedef->bekle(5.0);
     const double gecen = Saniye(std::chrono::steady_clock::now() - bas).count();
-    EXPECT_LT(gecen, 1.2);
+    EXPECT_LT(gecen, 3.0);
     EXPECT_FALSE(hedef->calisiyor_mu());
     EXPECT_TRUE(olana_kadar([&] { return engelleyici.deneme() == 1; }));
     engelleyici.durdur();

@@ -1,12 +1,12 @@
-// The flow tracker: which program owns a local port. The site blocker asks it
-// in allow-list mode for each connection it judges, and cuts only browsers.
+// The flow tracker: which program owns a local port. In allow-list mode the
+// site blocker asks it about every connection it judges, since only browsers
+// are held to the list.
 //
-// It listens to the system's flow events (established, deleted, with the
-// owning process) on a thread of its own and keeps a map from (protocol,
-// local port) to the owner. The work is done once per flow event; a lookup is
-// one map access under a lock held for that access alone. The connection
-// table, which is expensive to read, is read only for events whose process id
-// names the idle or system process, and at most once a second.
+// A thread of its own follows the system's flow events and keeps the owner
+// of each (protocol, local port). Packets never wait for that bookkeeping: a
+// lookup costs one map access under a lock taken for nothing else. Reading
+// the whole connection table is slow, so it happens only when an event names
+// no believable owner, and never twice within a second.
 //
 // Use (on the thread that owns it):
 //     auto izleyici = std::make_unique<AkisIzleyici>();
@@ -33,14 +33,14 @@ inline constexpr int OLAY_KURULDU = 1;
 inline constexpr int OLAY_KAPANDI = 2;
 static_assert(OLAY_KURULDU == platform::AKIS_KURULDU && OLAY_KAPANDI == platform::AKIS_KAPANDI);
 
-// An event whose process id is at most this (0 idle, 4 system) has a suspect
-// owner; the connection table is asked instead.
+// Ids this low belong to the system itself (0 and 4 on Windows), never to
+// the program behind a connection; the connection table names that one.
 inline constexpr platform::Pid SISTEM_PID_SINIRI = 4;
-// The connection table is read again only when its snapshot is older.
+// A snapshot of the connection table younger than this is good enough.
 inline constexpr double TABLO_TAZELEME_SN = 1.0;
-// Life of an entry of the process-id cache.
+// How long a resolved process id is trusted before its name is read again.
 inline constexpr double PID_ONBELLEK_OMRU_SN = 30.0;
-// Entries at which the process-id cache is pruned before one is added.
+// Size at which stale ids are swept from that cache, keeping it small.
 inline constexpr std::size_t PID_ONBELLEK_SINIRI = 512;
 
 // The owner of a flow: the image name of its process exactly as the system
@@ -70,9 +70,9 @@ public:
     // Starts tracking on the thread "akis-izleyici", which opens the flow
     // source. Once per tracker; later calls do nothing.
     void start();
-    // The owner of (protokol, yerel_port), or none. Any thread, any time:
-    // before start (none), while tracking, and after the thread has ended
-    // (the map as the thread left it).
+    // The owner of (protokol, yerel_port), or none. Safe from any thread at
+    // any moment; before start nothing is known, and after the thread has
+    // ended its last map still answers.
     std::shared_ptr<const Uygulama> uygulama_bul(int protokol, int yerel_port) const;
     // Asks the thread to stop and wakes its waiting receive. Returns at once
     // and never waits for the thread; again, or before start, it does nothing

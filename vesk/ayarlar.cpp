@@ -1,5 +1,8 @@
 #include "vesk/ayarlar.h"
 
+#include "vesk/platform/surec_adlari.h"
+#include "vesk/yol.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,26 +17,20 @@
 
 namespace vesk::ayarlar {
 
-const QSet<QString>& TARAYICI_SURECLERI() {
-    static const QSet<QString> kume{
-        "arc.exe",   "brave.exe", "browser.exe",   "chrome.exe",  "firefox.exe", "iexplore.exe",
-        "librewolf.exe", "msedge.exe", "opera.exe", "opera_gx.exe", "vivaldi.exe", "waterfox.exe",
-    };
-    return kume;
-}
+const QSet<QString>& TARAYICI_SURECLERI() { return platform::sistem_adlari().tarayicilar; }
 
-const QSet<QString>& KORUNAN_SURECLER() {
-    static const QSet<QString> kume{
-        "conhost.exe",      "csrss.exe",       "ctfmon.exe",
-        "dwm.exe",          "explorer.exe",    "fontdrvhost.exe",
-        "lsass.exe",        "registry",        "runtimebroker.exe",
-        "searchhost.exe",   "services.exe",    "shellexperiencehost.exe",
-        "sihost.exe",       "smss.exe",        "startmenuexperiencehost.exe",
-        "svchost.exe",      "system",          "system idle process",
-        "taskmgr.exe",      "varnoquill.exe",  "wininit.exe",
-        "winlogon.exe",
-    };
-    return kume;
+const QSet<QString>& KORUNAN_SURECLER() { return platform::sistem_adlari().korunan; }
+
+bool korunan_mu(const QString& ad) {
+    const QString anahtar = ad.toLower();
+    const auto& adlar = platform::sistem_adlari();
+    if (adlar.korunan.contains(anahtar)) return true;
+    for (const QString& onek : adlar.korunan_onekler) {
+        if (anahtar.startsWith(onek)) return true;
+    }
+    // Our own executable under whatever name it was installed or renamed.
+    static const QString kendi = surec_adi(yol::yurutulebilir());
+    return !kendi.isEmpty() && anahtar == kendi;
 }
 
 const QStringList& TEMEL_IZINLER() {
@@ -80,20 +77,18 @@ const std::vector<HazirListe>& HAZIR_LISTELER() {
         {"sosyal",
          {"facebook.com", "instagram.com", "x.com", "twitter.com", "tiktok.com", "reddit.com",
           "linkedin.com", "pinterest.com", "snapchat.com", "tumblr.com"},
-         {}},
+         platform::sistem_adlari().hazir_programlar.value("sosyal")},
         {"video",
          {"youtube.com", "netflix.com", "twitch.tv", "primevideo.com", "disneyplus.com", "vimeo.com",
           "dailymotion.com", "exxen.com", "blutv.com", "puhutv.com"},
-         {}},
+         platform::sistem_adlari().hazir_programlar.value("video")},
         {"oyun",
          {"steampowered.com", "steamcommunity.com", "epicgames.com", "leagueoflegends.com",
           "chess.com", "lichess.org"},
-         {"steam.exe", "epicgameslauncher.exe", "riotclientservices.exe", "leagueclient.exe",
-          "valorant.exe", "battle.net.exe", "robloxplayerbeta.exe", "minecraft.exe",
-          "minecraftlauncher.exe"}},
+         platform::sistem_adlari().hazir_programlar.value("oyun")},
         {"sohbet",
          {"discord.com", "web.whatsapp.com", "web.telegram.org"},
-         {"discord.exe", "whatsapp.exe", "telegram.exe"}},
+         platform::sistem_adlari().hazir_programlar.value("sohbet")},
     };
     return listeler;
 }

@@ -45,10 +45,17 @@ inline constexpr int BILDIRIM_ARALIGI_SN = 30;
 
 // --- Program and site sets --------------------------------------------------
 // Functions rather than globals, so that no static initialiser elsewhere can
-// see them half-built.
+// see them half-built. The program names are those of the system the build
+// runs on (vesk/platform/surec_adlari.h).
 const QSet<QString>& TARAYICI_SURECLERI();
 const QSet<QString>& KORUNAN_SURECLER();
 const QStringList& TEMEL_IZINLER();
+
+// Whether a program key may never be blocked: a member of KORUNAN_SURECLER,
+// a name of a protected family (on Linux every "systemd-..."), or the name
+// of our own executable. Letter case does not matter. The program blocker
+// leaves these out, and the set-up screen refuses to list them.
+bool korunan_mu(const QString& ad);
 
 struct HazirListe {
     QString kategori;      // "sosyal", "video", "oyun", "sohbet"
@@ -86,8 +93,9 @@ void json_yaz(const QString& yol, const Json& veri);
 // The settings object, read anew on every call.
 Json ayarlari_oku();
 // Sets one key and keeps all others (a new key goes last). A broken settings
-// file is moved aside to "ayarlar.json.bozuk" first; one that exists but
-// cannot be read makes the write fail instead of losing its keys.
+// file is moved aside to "ayarlar.json.bozuk" first (a numbered name when
+// older copies are there, never over one); one that exists but cannot be
+// read makes the write fail instead of losing its keys.
 void ayar_yaz(const std::string& anahtar, const Json& deger);
 
 // The user's on/off preferences and their defaults, in this order; the

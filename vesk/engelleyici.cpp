@@ -2,7 +2,6 @@
 
 #include "vesk/ayarlar.h"
 #include "vesk/calisma_sonu.h"
-#include "vesk/yol.h"
 
 #include <algorithm>
 #include <chrono>
@@ -85,14 +84,12 @@ Engelleyici::~Engelleyici() { durdur(); }
 
 void Engelleyici::baslat(const QStringList& programlar, int onceki_deneme) {
     durdur();
-    programlar_ = QSet<QString>(programlar.begin(), programlar.end());
-    programlar_.subtract(ayarlar::KORUNAN_SURECLER());
-    // The protected names hold this program's Windows name; here its own
-    // executable, which the hard-mode watcher also runs, has another name.
-    programlar_.remove(ayarlar::surec_adi(yol::yurutulebilir()));
-    // A process whose name cannot be read has the empty name; an empty entry
-    // must not turn into "every such process".
-    programlar_.remove(QString());
+    programlar_.clear();
+    for (const QString& ad : programlar) {
+        // A process whose name cannot be read has the empty name; an empty
+        // entry must not turn into "every such process".
+        if (!ad.isEmpty() && !ayarlar::korunan_mu(ad)) programlar_.insert(ad);
+    }
     {
         std::lock_guard kilit(ortak_->kilit);
         ortak_->deneme = onceki_deneme;
@@ -199,7 +196,9 @@ void Engelleyici::dongu(std::shared_ptr<Ortak> ortak, std::shared_ptr<Calisma> c
         t.listelendi = true;
         for (const auto& surec : liste) {
             const QString ad = surec.ad.toLower();
-            if (!programlar.contains(ad) || surec.pid == kendi_pid) continue;
+            // Kernel threads and the first process are never ended, whatever
+            // name they carry.
+            if (!programlar.contains(ad) || surec.pid == kendi_pid || surec.dokunulmaz) continue;
             // A run that has been told to stop ends nothing more: a break may
             // have begun.
             if (calisma->dur_mu()) break;

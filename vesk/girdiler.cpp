@@ -10,8 +10,6 @@ namespace vesk::girdiler {
 
 namespace {
 
-bool korunan_mu(const QString& anahtar) { return ayarlar::KORUNAN_SURECLER().contains(anahtar); }
-
 // Labels of ASCII digits only ("192.0.2.1", "10.1"): a dotted address in one
 // of the forms resolvers accept. A TLS server name never holds one.
 bool ip_adresi_mi(const QString& ad) {
@@ -40,7 +38,7 @@ bool ascii_bicimi_var_mi(const QString& ad) {
 Girdi program_girdisi(const QString& yol_ya_da_ad) {
     const QString anahtar = ayarlar::surec_adi(yol_ya_da_ad);
     if (anahtar.trimmed().isEmpty()) return {anahtar, Red::Bos};
-    if (korunan_mu(anahtar)) return {anahtar, Red::Korunan};
+    if (ayarlar::korunan_mu(anahtar)) return {anahtar, Red::Korunan};
     return {anahtar, Red::Yok};
 }
 

@@ -39,7 +39,8 @@ struct Ozet {
 // even neighbour, and a negative length is stored as 0. adlar is an object of
 // name -> attempt count (null or empty: none). A history file that is broken,
 // or whose "oturumlar" is not a list, is moved aside to "gecmis.json.bozuk"
-// and a new file is started. Throws DosyaHatasi when the file cannot be read
+// (a numbered name when older copies are there; none is replaced) and a new
+// file is started. Throws DosyaHatasi when the file cannot be read
 // or written (the old file stays), std::invalid_argument for instants that
 // are not finite or far out of range, or for adlar that is not an object.
 void kaydet(double baslangic, double bitis, bool tamamlandi, qint64 engellenen,

@@ -3,9 +3,14 @@
 #include <QFile>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <map>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,12 +170,74 @@ void yaz(const QString& yol, const Json& veri) {
     }
 }
 
-void kenara_al(const QString& yol) {
-    const std::string kaynak = yerel_yol(yol);
-    const std::string hedef = kaynak + ".bozuk";
-    if (::rename(kaynak.c_str(), hedef.c_str()) != 0 && errno != ENOENT) {
-        throw DosyaHatasi(sistem_hatasi("cannot move aside", yol, errno));
+namespace {
+
+// The broken copies of a file beside it, by number: "<ad>.bozuk" is 1,
+// "<ad>.bozuk.<n>" is n (n >= 2).
+std::map<unsigned long, std::string> bozuk_kopyalar(const std::string& klasor, const std::string& ad) {
+    std::map<unsigned long, std::string> kopyalar;
+    DIR* dizin = ::opendir(klasor.c_str());
+    if (dizin == nullptr) return kopyalar;
+    const std::string onek = ad + ".bozuk";
+    while (const dirent* girdi = ::readdir(dizin)) {
+        const std::string_view isim = girdi->d_name;
+        if (!isim.starts_with(onek)) continue;
+        const std::string_view kalan = isim.substr(onek.size());
+        if (kalan.empty()) {
+            kopyalar.emplace(1, std::string(isim));
+            continue;
+        }
+        if (kalan.size() < 2 || kalan.size() > 10 || kalan.front() != '.' || kalan[1] == '0') continue;
+        unsigned long n = 0;
+        const auto [son, hata] = std::from_chars(kalan.data() + 1, kalan.data() + kalan.size(), n);
+        if (hata != std::errc() || son != kalan.data() + kalan.size() || n < 2) continue;
+        kopyalar.emplace(n, std::string(isim));
     }
+    ::closedir(dizin);
+    return kopyalar;
+}
+
+// Renames without ever replacing what is at hedef: EEXIST when something is.
+int yerine_gecmeden_tasi(const std::string& kaynak, const std::string& hedef) {
+    if (::renameat2(AT_FDCWD, kaynak.c_str(), AT_FDCWD, hedef.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system that cannot rename that way: a link cannot replace
+    // anything either.
+    if (::link(kaynak.c_str(), hedef.c_str()) != 0) return errno;
+    ::unlink(kaynak.c_str());
+    return 0;
+}
+
+}  // namespace
+
+QString kenara_al(const QString& yol) {
+    const std::string kaynak = yerel_yol(yol);
+    const auto bolu = kaynak.rfind('/');
+    const std::string klasor = bolu == std::string::npos ? std::string(".") : kaynak.substr(0, bolu == 0 ? 1 : bolu);
+    const std::string ad = bolu == std::string::npos ? kaynak : kaynak.substr(bolu + 1);
+    const std::string taban = (bolu == std::string::npos ? std::string() : kaynak.substr(0, bolu + 1)) + ad + ".bozuk";
+
+    auto kopyalar = bozuk_kopyalar(klasor, ad);
+    unsigned long n = kopyalar.empty() ? 1 : kopyalar.rbegin()->first + 1;
+    std::string hedef;
+    for (int deneme = 0;; ++deneme, ++n) {
+        hedef = n == 1 ? taban : taban + "." + std::to_string(n);
+        const int kod = yerine_gecmeden_tasi(kaynak, hedef);
+        if (kod == 0) break;
+        if (kod == ENOENT && ::access(kaynak.c_str(), F_OK) != 0) return {};  // nothing to move
+        // Another copy got that name first: the next number.
+        if (kod != EEXIST || deneme >= 1000) throw DosyaHatasi(sistem_hatasi("cannot move aside", yol, kod));
+    }
+
+    // The newest copies stay; what cannot be removed (not a file of ours)
+    // is passed over.
+    kopyalar = bozuk_kopyalar(klasor, ad);
+    auto yas = kopyalar.size();
+    for (auto it = kopyalar.begin(); yas > static_cast<std::size_t>(BOZUK_EN_FAZLA) && it != kopyalar.end(); ++it) {
+        const std::string eski = klasor + "/" + it->second;
+        if (eski != hedef && ::unlink(eski.c_str()) == 0) --yas;
+    }
+    return QFile::decodeName(QByteArray::fromStdString(hedef));
 }
 
 Json yazmak_icin_oku(const QString& yol) {

@@ -51,9 +51,16 @@ std::string bicimle(const Json& veri);
 // exist. On failure DosyaHatasi is thrown and the target is unchanged.
 void yaz(const QString& yol, const Json& veri);
 
-// Moves a broken file aside to "<yol>.bozuk", replacing an older one, so
-// that the next write does not destroy what the user may want back.
-void kenara_al(const QString& yol);
+// How many broken copies of one file are kept; beyond that the oldest go.
+inline constexpr int BOZUK_EN_FAZLA = 5;
+
+// Moves a broken file aside, so that the next write does not destroy what
+// the user may want back: to "<yol>.bozuk", or, while older copies are there,
+// to "<yol>.bozuk.2", ".bozuk.3" and so on (the number grows with each one),
+// never over another copy. Of all copies the BOZUK_EN_FAZLA newest stay.
+// Returns the new path, or nothing when there was no file; DosyaHatasi when
+// the file cannot be moved (it then stays where it was).
+QString kenara_al(const QString& yol);
 
 // For read-modify-write: the object to start from. A missing file gives {};
 // a broken one is moved aside first and gives {}; a file that exists but

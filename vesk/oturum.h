@@ -83,7 +83,7 @@ Oturum yeni(double sure_sn, const QStringList& programlar, const QStringList& si
 // What a load may do to a file whose session is over or whose content is broken.
 enum class Kip {
     // The application: an expired file is deleted, a broken one is moved aside
-    // to "oturum.json.bozuk".
+    // to "oturum.json.bozuk" (or a numbered name beside older copies).
     Temizle,
     // The hard-mode watcher: reads only, so that it never removes a session
     // that the application has just written over the one it read.

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,6 +64,16 @@ bool yonetici_mi();
 // (HTTPS), and outgoing UDP to port 443 (QUIC) or 53 (DNS).
 inline constexpr char FILTRE[] =
     "outbound and ((tcp.DstPort == 443 and tcp.PayloadLength > 0) or udp.DstPort == 443 or udp.DstPort == 53)";
+
+// Bounds of the flow records a run keeps, so that a flood of new connections
+// cannot make it hold memory without end. At most AKIS_EN_FAZLA records: a
+// new connection beyond them first makes room by dropping the oldest ones
+// (those longest without a packet). A record collects no more than the
+// ClientHello's TLS record itself, and a record that claims to be longer than
+// TLS allows (MERHABA_EN_FAZLA_BAYT with its header) is judged at once, as
+// one whose server name cannot be read.
+inline constexpr std::size_t AKIS_EN_FAZLA = 4096;
+inline constexpr int MERHABA_EN_FAZLA_BAYT = 5 + (1 << 14);
 
 // The counters and the error text as one consistent copy.
 struct Anlik {

@@ -8,14 +8,17 @@
 #include "vesk/gunluk.h"
 #include "vesk/paket.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace vesk::site_engelleyici {
 
@@ -31,6 +34,9 @@ constexpr double AKIS_OMRU_SN = 30;
 constexpr double SIFIRLAMA_SN = 120;
 // Flow records are cleaned up at most this often, when a packet comes.
 constexpr double TEMIZLIK_ARALIGI_SN = 5;
+// When every send has failed for this long, blocking has in effect stopped
+// and the session screen must say so.
+constexpr double GONDERME_HATASI_SN = 5;
 
 const gunluk::Gunlukcu& gunlukcu() {
     static const gunluk::Gunlukcu g(QStringLiteral("vesk.site_engelleyici"));
@@ -228,7 +234,9 @@ private:
         }
         if (yer == akislar_.end()) {
             if (merhaba) {
+                if (akislar_.size() >= AKIS_EN_FAZLA) _yer_ac();
                 yer = akislar_.insert_or_assign(anahtar, AkisKaydi{Akis(seq, veri, saat_), seq}).first;
+                _kirp(yer->second.akis);
             } else if (!mola && calisma_->sifirlanacak.erase(anahtar) > 0) {
                 _sifirla(kanal, paket);
                 return false;
@@ -242,7 +250,8 @@ private:
 
         Akis& akis = yer->second.akis;
         akis.zaman = saat_.monotonik();
-        if (!akis.engel && akis.tampon.size() >= static_cast<std::size_t>(akis.beklenen)) {
+        if (!akis.engel && (akis.tampon.size() >= static_cast<std::size_t>(akis.beklenen) ||
+                            akis.beklenen > MERHABA_EN_FAZLA_BAYT)) {
             const auto ad = _karar_ver(akis, baslik->tcp->kaynak_port);
             if (*akis.engel && !mola) {
                 if (ad) _say(*ad);
@@ -278,12 +287,37 @@ private:
         const Baytlar yeni = veri.subspan(geride);
         akis.tampon.insert(akis.tampon.end(), yeni.begin(), yeni.end());
         akis.sonraki_seq = seq + static_cast<std::uint32_t>(veri.size());
+        _kirp(akis);
+    }
+
+    // Keeps no byte past the first record: the decision never reads them.
+    static void _kirp(Akis& akis) {
+        const auto sinir = static_cast<std::size_t>(std::clamp(akis.beklenen, 0, MERHABA_EN_FAZLA_BAYT));
+        if (akis.tampon.size() > sinir) akis.tampon.resize(sinir);
+    }
+
+    // At the bound: the records no packet has come for longest go, an eighth
+    // of them at a time, so that a flood costs one pass over them per many
+    // new connections rather than one per connection.
+    void _yer_ac() {
+        const double simdi = saat_.monotonik();
+        std::erase_if(akislar_, [simdi](const auto& girdi) { return simdi - girdi.second.akis.zaman > AKIS_OMRU_SN; });
+        if (akislar_.size() < AKIS_EN_FAZLA) return;
+        std::vector<std::pair<double, BaglantiAnahtari>> yaslar;
+        yaslar.reserve(akislar_.size());
+        for (const auto& [anahtar, kayit] : akislar_) yaslar.emplace_back(kayit.akis.zaman, anahtar);
+        const std::size_t giden = std::max<std::size_t>(1, AKIS_EN_FAZLA / 8);
+        std::nth_element(yaslar.begin(), yaslar.begin() + static_cast<std::ptrdiff_t>(giden - 1), yaslar.end());
+        for (std::size_t i = 0; i < giden; ++i) akislar_.erase(yaslar[i].second);
     }
 
     // Decides the flow from its whole first record; the name to count when
     // it is cut, none when it passes or has no name to count under.
     std::optional<QString> _karar_ver(Akis& akis, std::uint16_t kaynak_port) {
-        const auto sni = _sni_oku(Baytlar(akis.tampon).first(static_cast<std::size_t>(akis.beklenen)));
+        // A record longer than TLS allows carries no name we would read.
+        const auto sni = akis.beklenen > MERHABA_EN_FAZLA_BAYT
+                             ? std::nullopt
+                             : _sni_oku(Baytlar(akis.tampon).first(static_cast<std::size_t>(akis.beklenen)));
         std::optional<QString> ad;
         bool engel = false;
         if (calisma_->izin_modu) {
@@ -330,8 +364,10 @@ private:
 
     // A send that fails loses one packet, not the blocking: it is counted,
     // logged (the 1st, 10th, 100th ... time, so a failing channel cannot
-    // flood the log) and the loop goes on. After a stop request the channel
-    // is closed on purpose and nothing is noted.
+    // flood the log) and the loop goes on. Only when nothing has gone out for
+    // GONDERME_HATASI_SN does hata say that blocking no longer works; the
+    // first send that goes through again takes that back. After a stop
+    // request the channel is closed on purpose and nothing is noted.
     template <typename F>
     void _gonder(F&& islem) {
         try {
@@ -342,7 +378,35 @@ private:
             if (onun_kuvveti_mi(gonderme_hatasi_)) {
                 gunlukcu().uyari(QStringLiteral("Paket gönderilemedi (%s. kez): %s"), gonderme_hatasi_, e);
             }
+            _gonderilemedi(e);
+            return;
         }
+        _gonderildi();
+    }
+
+    void _gonderilemedi(const PaketKanaliHatasi& e) {
+        const double simdi = saat_.monotonik();
+        if (!ilk_basarisiz_) ilk_basarisiz_ = simdi;
+        if (gosterilen_hata_ || simdi - *ilk_basarisiz_ < GONDERME_HATASI_SN) return;
+        const QString metin = ceviri::D(QStringLiteral("site_engelleyici.gonderme_durdu"), {{QStringLiteral("hata"), e}});
+        {
+            std::lock_guard k(ortak_->kilit);
+            if (calisma_->dur.load()) return;
+            ortak_->hata = metin;
+        }
+        gosterilen_hata_ = metin;
+        gunlukcu().uyari(QStringLiteral("Site engelleme işlemiyor: %s"), metin);
+    }
+
+    void _gonderildi() {
+        ilk_basarisiz_.reset();
+        if (!gosterilen_hata_) return;
+        {
+            std::lock_guard k(ortak_->kilit);
+            if (!calisma_->dur.load() && ortak_->hata == *gosterilen_hata_) ortak_->hata.clear();
+        }
+        gosterilen_hata_.reset();
+        gunlukcu().bilgi(QStringLiteral("Paketler yeniden gönderiliyor"));
     }
 
     void _temizle() {
@@ -361,6 +425,10 @@ private:
     std::unordered_map<BaglantiAnahtari, AkisKaydi, BaglantiOzeti> akislar_;
     double son_temizlik_ = 0;
     long gonderme_hatasi_ = 0;
+    // Since when every send has failed; none while sends go through.
+    std::optional<double> ilk_basarisiz_;
+    // The text this run put in hata for its failing sends, while it is there.
+    std::optional<QString> gosterilen_hata_;
 };
 
 SiteEngelleyici::SiteEngelleyici()

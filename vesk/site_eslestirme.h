@@ -55,10 +55,8 @@ std::optional<QString> _eslesen(const Siteler& siteler, const QString& sni);
 // (local TCP port) is to be cut, none when it passes: a covered site passes;
 // so does a connection whose owner is unknown (no tracker, or no owner known
 // to it) or not a browser (TARAYICI_SURECLERI, compared with the image name
-// lower-cased). A cut connection counts under sni without one leading "www.".
-//
-// On Linux image names carry no ".exe", so no owner is ever a browser there
-// and allow-list mode cuts nothing.
+// lower-cased; the names of the system the program runs on). A cut
+// connection counts under sni without one leading "www.".
 std::optional<QString> _izin_disi(const Siteler& siteler, const akis_izleyici::AkisIzleyici* akis,
                                   const QString& sni, int yerel_port);
 

@@ -1,20 +1,19 @@
 #include "vesk/yol.h"
 
+#include "vesk/platform/linux/dosya_okuma.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <climits>
-#include <unistd.h>
-
 namespace vesk::yol {
 
 QString yurutulebilir() {
-    char tampon[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", tampon, sizeof tampon);
-    if (n > 0 && static_cast<size_t>(n) < sizeof tampon) {
-        return QFile::decodeName(QByteArray(tampon, static_cast<qsizetype>(n)));
+    // After an upgrade replaced the file, the path still names where the
+    // program is installed, which is what a restart must start.
+    if (const auto yol = platform::linux_dosya::yurutulebilir_bagi_oku("/proc/self/exe"); yol && !yol->empty()) {
+        return QFile::decodeName(QByteArray::fromStdString(*yol));
     }
     // Without /proc the name we were started by, made absolute, is the best
     // there is.

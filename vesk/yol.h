@@ -6,7 +6,8 @@
 
 namespace vesk::yol {
 
-// Full path of the running executable (the target of /proc/self/exe).
+// Full path of the running executable (the target of /proc/self/exe), also
+// after the file was replaced while the program runs.
 QString yurutulebilir();
 
 // The folder of the running executable; the program's data trees

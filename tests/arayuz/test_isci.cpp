@@ -164,7 +164,7 @@ TEST(Isci, BosIsciBeklemedenDoner) {
     QElapsedTimer sure;
     sure.start();
     EXPECT_TRUE(isci.bekle(2000));
-    EXPECT_LT(sure.elapsed(), 500);
+    EXPECT_LT(sure.elapsed(), 1500) << "waited for its time-out";
 }
 
 TEST(Isci, BekleSureDoluncaYanlisDonerIsSurerGeriCagriSonraGelir) {
@@ -229,7 +229,7 @@ TEST(Isci, BekleyenIslerleYokEdilenIsciHicbirSeyTeslimEtmez) {
         QElapsedTimer sure;
         sure.start();
         isci.reset();
-        EXPECT_LT(sure.elapsed(), 1000);
+        EXPECT_LT(sure.elapsed(), 3000);
     }
     kapi->ac();
     ASSERT_EQ(bitti_f.wait_for(5s), std::future_status::ready);

@@ -209,7 +209,7 @@ TEST_F(StilTesti, TemaDegisinceSayfaYenidenKurulur) {
     EXPECT_EQ(inode(acik_asagi), once_asagi);
     EXPECT_EQ(inode(acik_yukari), once_yukari);
 
-    // An image removed meanwhile is drawn again at the next generation.
+    // An image someone deleted comes back the next time the sheet is made.
     ASSERT_TRUE(QFile::remove(acik_asagi));
     sahte.degistir(RenkSemasi::Light);
     EXPECT_TRUE(QFile::exists(acik_asagi));

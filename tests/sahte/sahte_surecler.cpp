@@ -25,6 +25,8 @@ public:
         const Surec* s = sahte_.bul(pid_, kimlik_);
         if (s == nullptr) throw SurecHatasi(HataTuru::SurecYok, "process has ended");
         if (s->sonlandirma_hatasi) throw SurecHatasi(*s->sonlandirma_hatasi, "terminate refused");
+        // As the real services do: such a process is refused, whoever asks.
+        if (bilgi(pid_, *s).dokunulmaz) throw SurecHatasi(HataTuru::ErisimReddedildi, "never ended");
         sahte_.tablo_.erase(pid_);
         sahte_.sonlandirilanlar_.push_back(pid_);
     }
@@ -63,8 +65,19 @@ SahteSurecler::Pid SahteSurecler::surec_ekle(const QString& ad, Pid pid, const Q
         while (tablo_.contains(sonraki_pid_) || sonraki_pid_ == kendi_pid_) ++sonraki_pid_;
         pid = sonraki_pid_++;
     }
-    tablo_[pid] = Surec{ad, yol, sonraki_kimlik_++, std::nullopt, std::nullopt};
+    tablo_[pid] = Surec{ad, yol, sonraki_kimlik_++, std::nullopt, std::nullopt, false};
     return pid;
+}
+
+SahteSurecler::Pid SahteSurecler::cekirdek_ipligi_ekle(const QString& ad) {
+    const Pid pid = surec_ekle(ad);
+    std::lock_guard kilit(m_);
+    tablo_.at(pid).cekirdek = true;
+    return pid;
+}
+
+platform::SurecBilgisi SahteSurecler::bilgi(Pid pid, const Surec& s) {
+    return {pid, s.ad, s.yol, s.kimlik, pid == 1 || s.cekirdek};
 }
 
 void SahteSurecler::surec_bitir(Pid pid) {
@@ -79,7 +92,7 @@ void SahteSurecler::hepsini_bitir() {
 
 void SahteSurecler::pid_yeniden_kullan(Pid pid, const QString& yeni_ad) {
     std::lock_guard kilit(m_);
-    tablo_[pid] = Surec{yeni_ad, {}, sonraki_kimlik_++, std::nullopt, std::nullopt};
+    tablo_[pid] = Surec{yeni_ad, {}, sonraki_kimlik_++, std::nullopt, std::nullopt, false};
 }
 
 bool SahteSurecler::calisiyor_mu(Pid pid) const {
@@ -90,7 +103,7 @@ bool SahteSurecler::calisiyor_mu(Pid pid) const {
 std::vector<platform::SurecBilgisi> SahteSurecler::surecler() const {
     std::lock_guard kilit(m_);
     std::vector<platform::SurecBilgisi> sonuc;
-    for (const auto& [pid, s] : tablo_) sonuc.push_back({pid, s.ad, s.yol, s.kimlik});
+    for (const auto& [pid, s] : tablo_) sonuc.push_back(bilgi(pid, s));
     return sonuc;
 }
 
@@ -175,7 +188,7 @@ std::vector<platform::SurecBilgisi> SahteSurecler::listele() {
     ++listeleme_sayisi_;
     if (listeleme_hatasi_) throw *listeleme_hatasi_;
     std::vector<platform::SurecBilgisi> sonuc;
-    for (const auto& [pid, s] : tablo_) sonuc.push_back({pid, s.ad, s.yol, s.kimlik});
+    for (const auto& [pid, s] : tablo_) sonuc.push_back(bilgi(pid, s));
     return sonuc;
 }
 

@@ -32,7 +32,10 @@ public:
 
     // --- The process table ---------------------------------------------------
     // Adds a running process; pid 0 picks the next free id. Returns its id.
+    // Like the system, the fake counts pid 1 as a process never to be ended.
     Pid surec_ekle(const QString& ad, Pid pid = 0, const QString& yol = {});
+    // Adds a kernel thread: listed as never to be ended, whatever its name.
+    Pid cekirdek_ipligi_ekle(const QString& ad);
     // The process ends by itself (it leaves the list; handles see it gone).
     void surec_bitir(Pid pid);
     // Every process ends; the table is empty.
@@ -102,7 +105,10 @@ private:
         std::uint64_t kimlik = 0;
         std::optional<HataTuru> sonlandirma_hatasi;
         std::optional<HataTuru> ad_hatasi;
+        bool cekirdek = false;
     };
+
+    static platform::SurecBilgisi bilgi(Pid pid, const Surec& s);
 
     std::unique_ptr<platform::SurecTutamagi> tutamak(Pid pid, std::optional<std::uint64_t> kimlik);
     // The entry of that very process, or nullptr once it has ended.

@@ -1,7 +1,8 @@
-// The background worker of the user interface: long operations (the logon
-// task tool, the running-program list, the update check) run on one thread
-// of its own, one at a time in submission order, and each outcome comes back
-// to the user-interface thread as a call of the job's callback.
+// The background worker of the user interface, so that slow work (the logon
+// task tool, the running-program list, the update check) never freezes a
+// window. Jobs queue up on a single thread of the worker's own and run in the
+// order given; the window hears of each outcome through the job's callback,
+// on its own thread.
 #pragma once
 
 #include <QObject>
@@ -36,8 +37,8 @@ public:
     Isci(const Isci&) = delete;
     Isci& operator=(const Isci&) = delete;
 
-    // Queues fn and returns at once. Its callback comes exactly once, after
-    // those of all jobs submitted before it. arka_plan marks a job the user
+    // Queues fn and returns at once. Every job gets its callback, one call
+    // only, and never before the callbacks of jobs queued earlier. arka_plan marks a job the user
     // did not start; it runs and reports like any other. With a baglam, the
     // callback is skipped when that object has been destroyed by the time
     // the outcome arrives (a window closed meanwhile).
@@ -45,8 +46,8 @@ public:
 
     // Blocks until no job is queued or running, or until ms milliseconds have
     // passed (a negative ms waits without limit). True when all finished in
-    // time. Cancels nothing, and calls no callback while it waits: those come
-    // when the event loop runs again.
+    // time. Whatever is left keeps running; callbacks are held back while it
+    // blocks and arrive with the next turn of the event loop.
     bool bekle(int ms = 5000);
 
 private:

@@ -114,9 +114,9 @@ QString _ok_resmi(const QColor& renk, bool yukari) {
     const QString yol = QDir(klasor).filePath(ad);
     if (!kullanilabilir_mi(yol) && klasoru_hazirla(klasor)) {
         // Written beside the target under a fresh name and renamed over it:
-        // a reader never sees half an image. A failure is not reported; the
-        // sheet refers to the path all the same and the next generation of
-        // the sheet tries again.
+        // a reader never sees half an image. A failure stays quiet, since a
+        // missing arrow is no reason to refuse the whole sheet, and the file
+        // is still missing the next time the sheet is made, which tries again.
         QSaveFile dosya(yol);
         if (dosya.open(QIODevice::WriteOnly)) {
             if (ok_ciz(renk, yukari).save(&dosya, "PNG")) {

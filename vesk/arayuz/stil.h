@@ -15,8 +15,8 @@ namespace vesk::arayuz::stil {
 // The base corner radius; push buttons, input boxes and lists use YARICAP - 2.
 inline constexpr int YARICAP = 10;
 
-// Sets the sheet for the application palette and regenerates it on every
-// theme-changed signal. Each call adds one more such connection.
+// Sets the sheet for the application palette and keeps it in step with the
+// theme: each call connects the regeneration once more, so call it once.
 void uygula(QApplication& uygulama);
 
 // The folder of the arrow images: a folder of the program's own inside the
@@ -27,8 +27,8 @@ void ok_klasorunu_ayarla(const QString& klasor);
 
 // --- Inner steps, open for tests ---------------------------------------------
 
-// The whole sheet for a palette and the colour set in effect. Draws the two
-// arrow images of the palette's Text colour when they are missing.
+// The whole sheet for a palette and the colour set in effect. The arrow
+// images it points to are drawn first if this colour has none yet.
 QString _sayfa(const QPalette& p);
 
 // Path of the arrow image of that colour and direction ("/" separators). The

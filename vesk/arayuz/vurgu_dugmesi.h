@@ -1,6 +1,6 @@
-// A push button that paints its own face in the accent colours of the token
-// set in effect: the mark of the chosen option among several (a choice chip),
-// not the window's main action (that is BirincilDugme).
+// A push button drawn in the accent colours of the theme in effect. It shows
+// which of several options is picked, like a chip; a window's main action
+// uses BirincilDugme instead.
 #pragma once
 
 #include "vesk/arayuz/sarvimonte_tema/belirtecler.h"
@@ -14,9 +14,9 @@ namespace vesk::arayuz::vurgu_dugmesi {
 class VurguDugmesi : public QPushButton {
     Q_OBJECT
 public:
-    // With yalniz_secili the accent face shows only while the button is
-    // checked; otherwise the ordinary push button is drawn. It does not make
-    // the button checkable: callers that want a toggle call setCheckable.
+    // With yalniz_secili the accent look appears only while the button is
+    // checked, and the style sheet's ordinary button otherwise. Whether the
+    // button can be checked at all stays the caller's choice (setCheckable).
     explicit VurguDugmesi(const QString& metin, bool yalniz_secili = false, QWidget* ebeveyn = nullptr);
 
 protected:
@@ -33,8 +33,9 @@ struct YuzRenkleri {
     QColor cizgi;
     QColor metin;
 };
-// The face colours: the dim set when disabled, the accent set otherwise,
-// with the fill darkened (factor 108) while an enabled button is held down.
+// The colours to paint with: muted ones when disabled, accent ones otherwise;
+// a held-down button gets a slightly darker fill (QColor::darker(108)) so
+// the press is felt.
 YuzRenkleri _yuz_renkleri(const sarvimonte_tema::Belirtecler& b, bool etkin, bool basili);
 
 }  // namespace vesk::arayuz::vurgu_dugmesi

@@ -16,7 +16,7 @@ namespace vesk::platform {
 
 using Pid = std::int64_t;
 
-// The five kinds of failure callers tell apart.
+// Callers react differently to each of these, so a failure names its kind.
 enum class SurecHataTuru {
     SurecYok,          // no such process
     ErisimReddedildi,  // access denied
@@ -47,6 +47,10 @@ struct SurecBilgisi {
     // Tells this process from a later one that gets the same id (on Linux its
     // start time); 0 when unknown.
     std::uint64_t kimlik = 0;
+    // Never to be ended, whatever its name: a kernel thread, or the first
+    // process of the system (on Linux pid 1, which the whole system or
+    // container stands on). A handle refuses to end it as well.
+    bool dokunulmaz = false;
 };
 
 // A handle on one process. It keeps meaning that very process: once the
@@ -57,12 +61,14 @@ public:
     virtual Pid pid() const = 0;
     // Image name; SurecYok, ErisimReddedildi or SistemHatasi.
     virtual QString ad() = 0;
-    // Ends the process at once, without asking; a process that has already
-    // ended (or whose id was reused) is SurecYok; ErisimReddedildi.
+    // Kills the process outright (no polite request first). SurecYok when it
+    // is already gone, its id possibly taken by a newcomer; ErisimReddedildi
+    // when the system says no, or when the process is dokunulmaz.
     virtual void sonlandir() = 0;
-    // Returns once the process has ended (at once if it had); ZamanAsimi.
+    // Blocks until the process is gone, or throws ZamanAsimi when the time
+    // runs out first; a process that is already gone returns straight away.
     virtual void bekle(double zaman_asimi_sn) = 0;
-    // True while that very process runs.
+    // Whether the process this handle was opened on is still alive.
     virtual bool calisiyor_mu() = 0;
 };
 
@@ -123,7 +129,8 @@ public:
     virtual ~SurecHizmeti() = default;
 
     virtual Pid kendi_pid() const = 0;
-    // Each running process once; one that ends meanwhile is left out.
+    // A snapshot of what runs: no process twice, and none that ended while
+    // the list was being read.
     virtual std::vector<SurecBilgisi> listele() = 0;
     // A handle on the process with this id; SurecYok (also for an id <= 0).
     virtual std::unique_ptr<SurecTutamagi> ac(Pid pid) = 0;
@@ -143,9 +150,9 @@ public:
     // is gone by then.
     virtual std::unique_ptr<SurecTutamagi> baslat(const QStringList& argumanlar,
                                                   const QString& calisma_klasoru = {}) = 0;
-    // Runs a tool with captured output and nothing on its standard input; a
-    // non-zero exit code is no failure (one ended by a signal gives 128 + the
-    // signal). The file run is yurutulebilir when given, which must be a full
+    // Runs a tool with captured output and nothing on its standard input. Its
+    // exit code is the caller's to judge, so no code counts as a failure here
+    // (one ended by a signal gives 128 + the signal). The file run is yurutulebilir when given, which must be a full
     // path and is never looked up (argumanlar[0] then only names the tool to
     // itself); else argumanlar[0], found on the search path. BaslatmaHatasi,
     // or ZamanAsimi after the tool and what it started have been ended.

@@ -35,12 +35,12 @@ public:
 // absolute with links resolved, worked out once.
 const QString& SIMGELER_KLASORU();
 
-// The icon "ic_fluent_<ad>_20_<regular|filled>.svg" painted in the text colour
-// of the token set in effect into one boyut x boyut pixmap. Every call reads
-// and renders the file again; an icon keeps the colour of the moment it was
-// made. User-interface thread only.
-// Throws SimgeBulunamadi, SimgeGecersiz or SimgeOkunamadi; never returns an
-// empty icon in place of a missing one.
+// The icon "ic_fluent_<ad>_20_<regular|filled>.svg" as one boyut x boyut
+// pixmap in the current text colour. Nothing is cached, and an icon made
+// before a theme change keeps its old colour: widgets that care make theirs
+// again. User-interface thread only.
+// Throws SimgeBulunamadi, SimgeGecersiz or SimgeOkunamadi: a blank icon would
+// let a missing file go unnoticed.
 QIcon simge(const QString& ad, int boyut = 20, bool dolu = false);
 
 // For tests only: reads icons from klasor instead of SIMGELER_KLASORU; an

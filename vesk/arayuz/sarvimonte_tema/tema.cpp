@@ -16,7 +16,7 @@ namespace {
 // application it is never Unknown. Touched on the user-interface thread only.
 RenkSemasi gecerli_sema = RenkSemasi::Light;
 
-// The operating system's name as the style decision compares it.
+// "Windows", "Linux", ...: what _stil_adi is given to compare.
 QString sistem_adi() {
 #ifdef Q_OS_WIN
     return QStringLiteral("Windows");

@@ -190,7 +190,7 @@ std::map<std::uint64_t, Pid> sahipleri_bul(std::set<std::uint64_t> aranan, const
 
 class LinuxAkisKaynagi final : public AkisKaynagi {
 public:
-    LinuxAkisKaynagi() {
+    explicit LinuxAkisKaynagi(std::chrono::milliseconds yoklama_araligi) : aralik_(yoklama_araligi) {
         uyandirma_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (uyandirma_ < 0) throw AkisHatasi("eventfd: " + sistem_metni(errno));
         try {
@@ -200,7 +200,7 @@ public:
             ::close(uyandirma_);
             throw;
         }
-        sonraki_yoklama_ = std::chrono::steady_clock::now() + YOKLAMA_ARALIGI;
+        sonraki_yoklama_ = std::chrono::steady_clock::now() + aralik_;
     }
 
     ~LinuxAkisKaynagi() override { ::close(uyandirma_); }
@@ -228,7 +228,7 @@ public:
                 continue;
             }
             yokla();
-            sonraki_yoklama_ = std::chrono::steady_clock::now() + YOKLAMA_ARALIGI;
+            sonraki_yoklama_ = std::chrono::steady_clock::now() + aralik_;
         }
     }
 
@@ -246,6 +246,7 @@ private:
         }
     }
 
+    const std::chrono::milliseconds aralik_;
     int uyandirma_ = -1;
     std::atomic<bool> durduruldu_{false};
     // Used by the receiving thread only.
@@ -256,6 +257,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AkisKaynagi> akis_kaynagi_ac() { return std::make_unique<LinuxAkisKaynagi>(); }
+std::unique_ptr<AkisKaynagi> akis_tablosu::kaynak_ac(std::chrono::milliseconds yoklama_araligi) {
+    return std::make_unique<LinuxAkisKaynagi>(yoklama_araligi);
+}
+
+std::unique_ptr<AkisKaynagi> akis_kaynagi_ac() { return akis_tablosu::kaynak_ac(YOKLAMA_ARALIGI); }
 
 }  // namespace vesk::platform

@@ -8,10 +8,12 @@
 #include "vesk/platform/akis_kaynagi.h"
 #include "vesk/platform/linux/baglanti_tablosu.h"
 
+#include <chrono>
 #include <compare>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -55,5 +57,10 @@ using SahipBulucu =
 // source opened end without an event. New flows get the owner sahipler finds,
 // 0 when it finds none; sahipler is not called when nothing is new.
 std::vector<AkisOlayi> guncelle(AcikAkislar& acik, const std::vector<Kimlik>& simdiki, const SahipBulucu& sahipler);
+
+// The source akis_kaynagi_ac opens, reading the tables every yoklama_araligi
+// instead of its usual 200 ms. A test takes a long one, so that only a stop
+// can end a wait early.
+std::unique_ptr<AkisKaynagi> kaynak_ac(std::chrono::milliseconds yoklama_araligi);
 
 }  // namespace vesk::platform::akis_tablosu

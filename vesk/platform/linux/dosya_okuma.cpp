@@ -1,7 +1,9 @@
 #include "vesk/platform/linux/dosya_okuma.h"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace vesk::platform::linux_dosya {
@@ -25,6 +27,23 @@ std::optional<std::string> dosya_oku(const std::string& yol) {
     }
     ::close(fd);
     return icerik;
+}
+
+std::optional<std::string> bag_oku(const std::string& yol) {
+    char tampon[PATH_MAX];
+    const ssize_t n = ::readlink(yol.c_str(), tampon, sizeof tampon);
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof tampon) return std::nullopt;
+    return std::string(tampon, static_cast<std::size_t>(n));
+}
+
+std::optional<std::string> yurutulebilir_bagi_oku(const std::string& bag) {
+    auto yol = bag_oku(bag);
+    if (!yol) return std::nullopt;
+    constexpr std::string_view SILINMIS = " (deleted)";
+    if (yol->size() > SILINMIS.size() && std::string_view(*yol).ends_with(SILINMIS)) {
+        yol->resize(yol->size() - SILINMIS.size());
+    }
+    return yol;
 }
 
 }  // namespace vesk::platform::linux_dosya

@@ -1,4 +1,4 @@
-// Reading the small text files of /proc in one piece.
+// Reading the small text files and links of /proc.
 #pragma once
 
 #include <optional>
@@ -8,5 +8,15 @@ namespace vesk::platform::linux_dosya {
 
 // Whole content of a small file; none, with errno set, when it cannot be read.
 std::optional<std::string> dosya_oku(const std::string& yol);
+
+// Target of a symbolic link; none when it cannot be read.
+std::optional<std::string> bag_oku(const std::string& yol);
+
+// The file a process runs, from its link in /proc ("/proc/self/exe",
+// "/proc/<pid>/exe"). Once that file has been removed or replaced while the
+// process runs (an upgrade does that), the kernel appends " (deleted)" to
+// the path; that is no part of the name and is dropped, so the path names
+// the file now installed there.
+std::optional<std::string> yurutulebilir_bagi_oku(const std::string& bag);
 
 }  // namespace vesk::platform::linux_dosya

@@ -6,6 +6,7 @@
 // when the handle goes away first, so no zombie stays behind.
 #include "vesk/platform/linux/baglanti_tablosu.h"
 #include "vesk/platform/linux/dosya_okuma.h"
+#include "vesk/platform/linux/surec_stat.h"
 #include "vesk/platform/surecler.h"
 
 #include <QFile>
@@ -52,60 +53,19 @@ int pidfd_sinyal(int fd, int sinyal) {
 
 using linux_dosya::dosya_oku;
 
-std::optional<std::string> bag_oku(const std::string& yol) {
-    char tampon[PATH_MAX];
-    const ssize_t n = ::readlink(yol.c_str(), tampon, sizeof tampon);
-    if (n < 0 || static_cast<std::size_t>(n) >= sizeof tampon) return std::nullopt;
-    return std::string(tampon, static_cast<std::size_t>(n));
-}
+using linux_dosya::bag_oku;
 
 std::string surec_klasoru(Pid pid) { return "/proc/" + std::to_string(pid); }
 
-struct StatBilgisi {
-    char durum = '?';
-    std::string komut;  // comm: the first 15 bytes of the name it was started by
-    std::uint64_t baslangic = 0;  // clock ticks after boot
-};
+using surec_stat::StatBilgisi;
 
-// "/proc/<pid>/stat": "pid (comm) S ppid ...". The name may hold blanks and
-// parentheses, so it ends at the last ')'.
 std::optional<StatBilgisi> stat_oku(Pid pid) {
     const auto metin = dosya_oku(surec_klasoru(pid) + "/stat");
     if (!metin) return std::nullopt;
-    const auto ac = metin->find('(');
-    const auto kapa = metin->rfind(')');
-    if (ac == std::string::npos || kapa == std::string::npos || kapa < ac) return std::nullopt;
-    StatBilgisi bilgi;
-    bilgi.komut = metin->substr(ac + 1, kapa - ac - 1);
-    // Fields after the name, starting with the state (field 3); the start
-    // time is field 22.
-    std::size_t i = kapa + 1;
-    int alan = 3;
-    while (i < metin->size() && alan <= 22) {
-        while (i < metin->size() && (*metin)[i] == ' ') ++i;
-        const std::size_t bas = i;
-        while (i < metin->size() && (*metin)[i] != ' ' && (*metin)[i] != '\n') ++i;
-        if (i == bas) break;
-        const std::string_view deger(metin->data() + bas, i - bas);
-        if (alan == 3) bilgi.durum = deger.front();
-        if (alan == 22) bilgi.baslangic = std::strtoull(std::string(deger).c_str(), nullptr, 10);
-        ++alan;
-    }
-    if (alan <= 22) return std::nullopt;
-    return bilgi;
+    return surec_stat::coz(*metin);
 }
 
-// The executable's path; a file deleted after the start reads with a suffix
-// that is no part of its name.
-std::optional<std::string> exe_oku(Pid pid) {
-    auto yol = bag_oku(surec_klasoru(pid) + "/exe");
-    if (!yol) return std::nullopt;
-    constexpr std::string_view SILINMIS = " (deleted)";
-    if (yol->size() > SILINMIS.size() && std::string_view(*yol).substr(yol->size() - SILINMIS.size()) == SILINMIS) {
-        yol->resize(yol->size() - SILINMIS.size());
-    }
-    return yol;
-}
+std::optional<std::string> exe_oku(Pid pid) { return linux_dosya::yurutulebilir_bagi_oku(surec_klasoru(pid) + "/exe"); }
 
 QString taban_ad(const std::string& yol) {
     const auto bolu = yol.rfind('/');
@@ -190,6 +150,11 @@ public:
         // A process that has ended but is not yet reaped still takes signals;
         // for callers it is gone.
         if (bitti_mi()) throw SurecHatasi(SurecHataTuru::SurecYok, "process has ended");
+        // The pidfd holds the id, so what stat says is about this process.
+        const auto stat = stat_oku(pid_);
+        if (pid_ == 1 || (stat && surec_stat::dokunulmaz_mi(pid_, *stat))) {
+            throw SurecHatasi(SurecHataTuru::ErisimReddedildi, "a kernel thread or the first process is never ended");
+        }
         if (pidfd_sinyal(fd_, SIGKILL) == 0) return;
         const int kod = errno;
         if (kod == ESRCH) firlat(SurecHataTuru::SurecYok, "terminate", kod);
@@ -363,6 +328,7 @@ public:
             bilgi.ad = ad_bul(exe, *stat);
             if (exe) bilgi.yol = QFile::decodeName(QByteArray::fromStdString(*exe));
             bilgi.kimlik = stat->baslangic;
+            bilgi.dokunulmaz = surec_stat::dokunulmaz_mi(pid, *stat);
             sonuc.push_back(std::move(bilgi));
         });
         return sonuc;

@@ -52,6 +52,7 @@ TEST(CalisanProgramlar, OffersTheUsersProgramsOnly) {
         {u("kworker/0:1"), QString(), 0, false, "a kernel thread has no executable"},
         {u("secret-agent"), QString(), 0, false, "a path the system keeps from us"},
         {korunan_bir_ad(), u("/opt/vital/") + korunan_bir_ad(), 0, false, "a protected name"},
+        {u("systemd-resolved"), u("/opt/odd/systemd-resolved"), 0, false, "a protected family of names"},
         {u("kendim"), u("/opt/kendim/kendim"), 700, false, "this very process"},
         {kendi_adi, u("/opt/copy/") + kendi_adi, 0, false, "another copy of this program (the watcher)"},
         {u("gvfsd"), u("/usr/libexec/gvfsd"), 0, false, "a helper of the desktop"},

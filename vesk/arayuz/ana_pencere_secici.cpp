@@ -9,7 +9,6 @@
 #include "vesk/ceviri.h"
 #include "vesk/gunluk.h"
 #include "vesk/platform/sistem_klasorleri.h"
-#include "vesk/yol.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -28,8 +27,6 @@ namespace vesk::arayuz::ana_pencere {
 using ceviri::D;
 
 namespace {
-
-bool korunan_mu(const QString& ad) { return ayarlar::KORUNAN_SURECLER().contains(ad); }
 
 // The style draws a check box's outline a shade darker than the colour
 // behind it, which on the dark theme's fields leaves the unticked boxes all
@@ -51,16 +48,15 @@ protected:
 
 QStringList calisan_programlar(platform::SurecHizmeti& surecler, const QStringList& sistem_klasorleri) {
     const platform::Pid kendi_pid = surecler.kendi_pid();
-    // Our own executable under whatever name it was installed, and the
-    // hard-mode watcher, which runs the same file.
-    const QString kendi_adi = ayarlar::surec_adi(yol::yurutulebilir());
     QSet<QString> adlar;
     for (const platform::SurecBilgisi& surec : surecler.listele()) {
         // Kernel threads have no executable; neither do processes whose
         // path the system keeps from us (another user's).
         if (surec.yol.isEmpty()) continue;
         const QString ad = surec.ad.toLower();
-        if (ad.isEmpty() || surec.pid == kendi_pid || ad == kendi_adi || korunan_mu(ad)) continue;
+        // The protected names include our own executable's, so the watcher
+        // of a hard session, which runs the same file, is left out too.
+        if (ad.isEmpty() || surec.pid == kendi_pid || ayarlar::korunan_mu(ad)) continue;
         if (platform::sistem_klasorunde_mi(surec.yol, sistem_klasorleri)) continue;
         adlar.insert(ad);
     }

@@ -14,10 +14,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPalette>
-#include <QStyleOptionViewItem>
-#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QSet>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>

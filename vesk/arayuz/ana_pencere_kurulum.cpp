@@ -6,10 +6,12 @@
 
 #include "vesk/arayuz/akis_duzeni.h"
 #include "vesk/arayuz/bilesenler.h"
+#include "vesk/arayuz/sorucu.h"
 #include "vesk/arayuz/urun_simge.h"
 #include "vesk/arayuz/vurgu_dugmesi.h"
 #include "vesk/ayarlar.h"
 #include "vesk/ceviri.h"
+#include "vesk/oturum.h"
 #include "vesk/yol.h"
 
 #include <QButtonGroup>
@@ -34,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <utility>
 
@@ -402,13 +405,57 @@ int AnaPencere::_secili_sure_dk() {
     return kimlik;
 }
 
+// --- Start by hand ----------------------------------------------------------------
+
 void AnaPencere::_izin_degisti(bool /*acik*/) { _kurulum_durumu(); }
 
-// --- Handled elsewhere --------------------------------------------------------------
+void AnaPencere::_baslat_tiklandi() {
+    if (_oturum) return;
+    // Each question runs a nested event loop in which the tick goes on and
+    // may open a scheduled session. An answer then no longer fits what the
+    // window holds, so the start gives way to that session.
+    const std::uint64_t oturum_no = _oturum_no;
+    const auto baska_oturum_basladi = [&] { return _oturum || _oturum_no != oturum_no; };
+    Sorucu& sorucu = *_hizmetler.sorucu;
 
-// The start checks and the session's creation come with the start of a
-// session by hand.
-void AnaPencere::_baslat_tiklandi() {}
+    const QStringList programlar = _ogeler(*_programlar);
+    QStringList siteler = _ogeler(*_siteler);
+    bool izin = _izin_modu->isChecked();
+    if ((!siteler.isEmpty() || izin) && !_hizmetler.yonetici_mi()) {
+        if (!sorucu.soru(this, ic::urun_adi(), D("kurulum.yonetici_soru")) || baska_oturum_basladi()) return;
+        // For this session only: the screen keeps its sites and its box.
+        siteler.clear();
+        izin = false;
+    }
+    if (programlar.isEmpty() && siteler.isEmpty() && !izin) {
+        sorucu.bilgi(this, ic::urun_adi(), D("kurulum.program_yok"));
+        return;
+    }
+    const int dk = _secili_sure_dk();
+    const bool zorlu = _zorlu->isChecked();
+    if (zorlu) {
+        if (!sorucu.soru(this, D("kurulum.zorlu"), D("kurulum.zorlu_soru", {{"dk", dk}})) || baska_oturum_basladi()) {
+            return;
+        }
+    }
+    const bool pomodoro = _pomodoro->isChecked();
+
+    // The choices become the defaults of the next start. The lists are
+    // stored as the screen shows them, also the sites dropped above.
+    _listeleri_kaydet();
+    ayarlar::ayar_yaz("pomodoro", pomodoro);
+    if (pomodoro) {
+        ayarlar::ayar_yaz("pomodoro_dongu", _pomodoro_dongu->value());
+    } else {
+        ayarlar::ayar_yaz("sure_dk", dk);
+    }
+    ayarlar::ayar_yaz("zorlu", zorlu);
+    ayarlar::ayar_yaz("izin_modu", izin);
+
+    _oturumu_ac(oturum::yeni(dk * 60.0, programlar, siteler, zorlu, {}, pomodoro, izin, *_hizmetler.saat));
+}
+
+// --- Handled elsewhere --------------------------------------------------------------
 
 // The tiles keep their placeholder until they are filled from the history,
 // which comes with the statistics.

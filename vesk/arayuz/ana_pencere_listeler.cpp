@@ -6,6 +6,7 @@
 
 #include "vesk/arayuz/akis_duzeni.h"
 #include "vesk/arayuz/bilesenler.h"
+#include "vesk/arayuz/pencere_ac.h"
 #include "vesk/arayuz/sarvimonte_tema/bilesenler.h"
 #include "vesk/arayuz/sorucu.h"
 #include "vesk/ayarlar.h"
@@ -222,9 +223,14 @@ void AnaPencere::_site_girdisini_ekle() {
     _hizmetler.sorucu->uyari(this, ic::urun_adi(), D("kurulum.site_gecersiz", {{"ad", yazilan.trimmed()}}));
 }
 
-// The running-program picker comes with the start of sessions; until then
-// the button adds nothing.
-void AnaPencere::_calisanlardan_ekle() {}
+void AnaPencere::_calisanlardan_ekle() {
+    const QStringList mevcut = _ogeler(*_programlar);
+    // Destroyed on return: a listing still under way is then dropped.
+    const auto secici = pencere_ac::ac<ProgramSecici>(*_isci, QSet<QString>(mevcut.begin(), mevcut.end()),
+                                                      *_hizmetler.surecler, this);
+    if (!secici || _hizmetler.sorucu->calistir(*secici) != QDialog::Accepted) return;
+    _program_ekle(secici->secilenler());
+}
 
 void AnaPencere::_exe_sec() {
     _program_ekle(

@@ -988,7 +988,8 @@ TEST_F(UctanUca, ProgramsAndSitesAreBlockedAndTheEndIsRecordedWithASummary) {
     ASSERT_NO_FATAL_FAILURE(sure_sec(2));
     ASSERT_NO_FATAL_FAILURE(iki_temada_kaydet(urun, QStringLiteral("program_kurulum")));
     ASSERT_NO_FATAL_FAILURE(baslat(false, 2));
-    ASSERT_TRUE(bekle([&] { return kural_var_mi(); }, GENIS)) << "the site blocker set no rules";
+    ASSERT_TRUE(bekle([&] { return vesk::test::kurallar_tamam_mi(v6_); }, GENIS))
+        << "the site blocker's rules did not appear: " << s(vesk::test::kurallar());
 
     // A listed program started now is ended within the blocker's look, and
     // counted.
@@ -1081,7 +1082,8 @@ TEST_F(UctanUca, AllowListModeHoldsBrowsersAloneToTheList) {
     ASSERT_NO_FATAL_FAILURE(isaretle(D("kurulum.izin_modu")));
     ASSERT_NO_FATAL_FAILURE(sure_sec(2));
     ASSERT_NO_FATAL_FAILURE(baslat(false, 2));
-    ASSERT_TRUE(bekle([&] { return kural_var_mi(); }, GENIS)) << "the site blocker set no rules";
+    ASSERT_TRUE(bekle([&] { return vesk::test::kurallar_tamam_mi(v6_); }, GENIS))
+        << "the site blocker's rules did not appear: " << s(vesk::test::kurallar());
 
     // A client named like a browser reaches only the listed site; any other
     // client is not judged.
@@ -1115,7 +1117,8 @@ TEST_F(UctanUca, HardModeComesBackAfterAKillAndItsEndLeavesNothingBehind) {
     ASSERT_NO_FATAL_FAILURE(isaretle(D("kurulum.zorlu")));
     ASSERT_NO_FATAL_FAILURE(sure_sec(2));
     ASSERT_NO_FATAL_FAILURE(baslat(true, 2));
-    ASSERT_TRUE(bekle([&] { return kural_var_mi(); }, GENIS)) << "the site blocker set no rules";
+    ASSERT_TRUE(bekle([&] { return vesk::test::kurallar_tamam_mi(v6_); }, GENIS))
+        << "the site blocker's rules did not appear: " << s(vesk::test::kurallar());
     std::optional<pid_t> gozcu;
     ASSERT_TRUE(bekle([&] { return (gozcu = surec_bul([&](const QStringList& a) {
                                         return program_mi(a, QStringLiteral("--gozcu-izle"), pid_);
@@ -1141,8 +1144,12 @@ TEST_F(UctanUca, HardModeComesBackAfterAKillAndItsEndLeavesNothingBehind) {
     ASSERT_TRUE(bul(rol_ad(ATSPI_ROLE_PUSH_BUTTON, D("oturum.acil_cikis")), 60s))
         << "the restarted program is not on its session screen";
     EXPECT_TRUE(calisiyor_mu(*gozcu)) << "the watcher did not stay";
-    ASSERT_TRUE(bekle([&] { return kural_var_mi(); }, GENIS)) << "the restarted program set no rules";
-    EXPECT_TRUE(kesildi(https(arac("curl"), ENGELLI, false)));
+    // The rules of the killed run are still there (and let everything pass
+    // with nobody at the queue) until the restarted one has set its own: the
+    // site is cut again once it has.
+    Sonuc son;
+    EXPECT_TRUE(bekle([&] { return kesildi(son = https(arac("curl"), ENGELLI, false)); }, GENIS))
+        << "the restarted program does not cut the site: " << kesildi(son).message();
 
     // The emergency exit, its text typed in.
     ASSERT_NO_FATAL_FAILURE(bas(ATSPI_ROLE_PUSH_BUTTON, D("oturum.acil_cikis")));

@@ -247,6 +247,11 @@ QString arac_ciktisi(const QString& arac) {
 
 QString kurallar() { return arac_ciktisi(IPTABLES_SAVE) + arac_ciktisi(IP6TABLES_SAVE); }
 
+bool kurallar_tamam_mi(bool v6) {
+    const QString kanca = QStringLiteral("-A OUTPUT -j ") + QLatin1StringView(ZINCIR);
+    return arac_ciktisi(IPTABLES_SAVE).count(kanca) == 1 && (!v6 || arac_ciktisi(IP6TABLES_SAVE).count(kanca) == 1);
+}
+
 QString bizim_kurallarimiz() {
     static const QRegularExpression sayac(QStringLiteral("\\s*\\[\\d+:\\d+\\]"));
     QStringList satirlar;

@@ -64,6 +64,11 @@ QString arac_ciktisi(const QString& arac);
 // Every rule of both families, as iptables-save and ip6tables-save show them.
 QString kurallar();
 
+// Whether our rules are complete: the hook into our chain comes last, so one
+// hook in each family (IPv6 only where the namespace has it) means every
+// packet of the filter now waits for the blocker.
+bool kurallar_tamam_mi(bool v6);
+
 // Our own chain and what hooks it or queues from it, as a comparable text:
 // the save tools stamp their output with the time of day and the chains with
 // packet counters, which change between two saves without any rule changing.

@@ -58,9 +58,16 @@ public:
 
 protected:
     bool eventFilter(QObject* nesne, QEvent* olay) override {
-        if (olay->type() == QEvent::Polish || olay->type() == QEvent::StyleChange) {
+        if (olay->type() == QEvent::Polish) {
+            // The style polishes the widget in the widget's own handling of
+            // this event, after the filters have seen it: let that happen
+            // first, then put the height back.
+            nesne->event(olay);
             static_cast<QWidget*>(nesne)->setMinimumHeight(_yukseklik);
+            return true;
         }
+        // A new sheet polishes the widget before telling it of the change.
+        if (olay->type() == QEvent::StyleChange) static_cast<QWidget*>(nesne)->setMinimumHeight(_yukseklik);
         return false;
     }
 

@@ -223,9 +223,13 @@ public:
     void _gecici_gorevi_kur();
     void _gecici_gorevi_kaldir();
     // Queues a query whether the logon task exists; its answer goes to
-    // _baslangic_durumu.
-    void _baslangic_durumu_sor();
+    // _baslangic_durumu. degisiklik_sonu: the query that follows a change of
+    // the user's, whose answer ends that change.
+    void _baslangic_durumu_sor(bool degisiklik_sonu = false);
     void _baslangic_durumu(std::any acik, std::exception_ptr hata);
+    // The start-with-system entry is usable once a query has answered, while
+    // no change of the user's runs and no hard session is held.
+    void _baslangic_eylemini_ayarla();
     void _baslangic_degistir(bool acilsin);
     void _baslangic_sonucu(std::any sonuc, std::exception_ptr hata);
 
@@ -303,6 +307,10 @@ public:
     platform::Tepsi* _tepsi = nullptr;
     QAction* _cik_eylemi = nullptr;
     QAction* _baslangic_eylemi = nullptr;
+    // A state query of the logon task has answered in this window's life.
+    bool _baslangic_yanitlandi = false;
+    // Changes of the user's whose follow-up query has not answered yet.
+    int _baslangic_degisiyor = 0;
 };
 
 }  // namespace vesk::arayuz::ana_pencere

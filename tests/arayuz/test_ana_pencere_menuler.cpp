@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -520,6 +521,22 @@ TEST_F(Dil, AChangeStoresItSavesTheListsAndReplacesTheWindowOnce) {
     EXPECT_EQ(yeni->_dil->currentData().toString(), "tr");
     EXPECT_EQ(yeni->_baslat->text(), D("kurulum.baslat"));
     EXPECT_EQ(ogeler(yeni->_programlar), QStringList{"oyun"});
+}
+
+TEST_F(Dil, SettingsThatCannotBeWrittenKeepTheLanguageAndTheWindow) {
+    int cagri = 0;
+    auto p = ortam.pencere(std::nullopt, [&] { ++cagri; });
+    p->show();
+    // The data folder cannot be made: a file stands where it should be.
+    vesk::test::veri_dizinini_temizle();
+    vesk::test::dosya_yaz(ay::VERI_DIZINI(), "engel");
+    p->_dil->setCurrentIndex(p->_dil->findData("tr"));
+    EXPECT_EQ(cagri, 0);
+    EXPECT_EQ(vesk::ceviri::aktif_dil(), "en");
+    EXPECT_EQ(p->_dil->currentData().toString(), "en");
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_TRUE(p->_zamanlayici->isActive());
+    QFile::remove(ay::VERI_DIZINI());
 }
 
 TEST_F(Dil, WithoutARebuildTheWindowKeepsItsTexts) {

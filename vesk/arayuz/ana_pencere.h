@@ -93,8 +93,9 @@ inline constexpr int OZET_ESIK_SN = 60;
 // gives "00:00".
 QString sure_metni(double sn);
 
-// The codes of KODLAR, in that order, that have a language file beside the
-// program: the languages the set-up page offers.
+// The codes of KODLAR, in that order, that have a language file in the
+// folder the translations are read from: the languages the set-up page
+// offers.
 QStringList ceviri_olan_diller();
 
 // What the window takes from outside. Every member must be set;

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -398,8 +399,16 @@ void AnaPencere::_istatistigi_tazele() {
 void AnaPencere::_dil_secildi() {
     const QString kod = _dil->currentData().toString();
     if (kod.isEmpty()) return;
-    ayarlar::ayar_yaz("dil", kod.toStdString());
-    _listeleri_kaydet();
+    try {
+        ayarlar::ayar_yaz("dil", kod.toStdString());
+        _listeleri_kaydet();
+    } catch (...) {
+        // The settings cannot be written: the language stays as it is, and
+        // so does the choice the combo shows.
+        const QSignalBlocker sessiz(_dil);
+        _dil->setCurrentIndex(std::max(0, _dil->findData(ceviri::aktif_dil())));
+        throw;
+    }
     if (auto* uygulama = qobject_cast<QApplication*>(QCoreApplication::instance())) dil::uygula(*uygulama, kod);
     // Without a way to build a new window this one keeps the texts it was
     // built with; the choice takes effect at the next start.

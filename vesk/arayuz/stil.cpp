@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QPointF>
 #include <QSaveFile>
 #include <QSize>
 
@@ -86,38 +87,30 @@ QString resim_yolu(const QString& ad, const QSize& boyut, Ciz ciz) {
 
 QString renk_eki(const QColor& renk) { return renk.name(QColor::HexRgb).mid(1); }
 
-QImage tik_ciz(const QColor& renk) {
-    QImage resim(TIK_BOYUTU, QImage::Format_ARGB32_Premultiplied);
+// A round-ended line through three points on a transparent image: the
+// arrows and the tick.
+QImage cizgi_ciz(const QSize& boyut, const QColor& renk, qreal kalinlik, QPointF a, QPointF b, QPointF c) {
+    QImage resim(boyut, QImage::Format_ARGB32_Premultiplied);
     resim.fill(Qt::transparent);
     QPainter boya(&resim);
     boya.setRenderHint(QPainter::Antialiasing, true);
-    boya.setPen(QPen(renk, 3.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    boya.setPen(QPen(renk, kalinlik, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     boya.setBrush(Qt::NoBrush);
     QPainterPath yol;
-    yol.moveTo(5, 12);
-    yol.lineTo(9.5, 17);
-    yol.lineTo(19, 5.5);
+    yol.moveTo(a);
+    yol.lineTo(b);
+    yol.lineTo(c);
     boya.drawPath(yol);
     boya.end();
     return resim;
 }
 
+QImage tik_ciz(const QColor& renk) { return cizgi_ciz(TIK_BOYUTU, renk, 3.6, {5, 12}, {9.5, 17}, {19, 5.5}); }
+
 QImage ok_ciz(const QColor& renk, bool yukari) {
-    QImage resim(OK_BOYUTU, QImage::Format_ARGB32_Premultiplied);
-    resim.fill(Qt::transparent);
-    QPainter boya(&resim);
-    boya.setRenderHint(QPainter::Antialiasing, true);
-    boya.setPen(QPen(renk, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    boya.setBrush(Qt::NoBrush);
     const qreal y1 = yukari ? 9 : 3;
     const qreal y2 = yukari ? 3 : 9;
-    QPainterPath yol;
-    yol.moveTo(4, y1);
-    yol.lineTo(10, y2);
-    yol.lineTo(16, y1);
-    boya.drawPath(yol);
-    boya.end();
-    return resim;
+    return cizgi_ciz(OK_BOYUTU, renk, 2.4, {4, y1}, {10, y2}, {16, y1});
 }
 
 // The style-sheet parser refuses the whole sheet when an unquoted url holds

@@ -95,8 +95,9 @@ inline constexpr int OZET_ESIK_SN = 60;
 // gives "00:00".
 QString sure_metni(double sn);
 
-// The codes of KODLAR, in that order, that have a language file beside the
-// program: the languages the set-up page offers.
+// The codes of KODLAR, in that order, that have a language file in the
+// folder the translations are read from: the languages the set-up page
+// offers.
 QStringList ceviri_olan_diller();
 
 // What the window takes from outside. Every member must be set;
@@ -259,9 +260,13 @@ public:
     void _gecici_gorevi_kur();
     void _gecici_gorevi_kaldir();
     // Queues a query whether the logon task exists; its answer goes to
-    // _baslangic_durumu.
-    void _baslangic_durumu_sor();
+    // _baslangic_durumu. degisiklik_sonu: the query that follows a change of
+    // the user's, whose answer ends that change.
+    void _baslangic_durumu_sor(bool degisiklik_sonu = false);
     void _baslangic_durumu(std::any acik, std::exception_ptr hata);
+    // The start-with-system entry is usable once a query has answered, while
+    // no change of the user's runs and no hard session is held.
+    void _baslangic_eylemini_ayarla();
     void _baslangic_degistir(bool acilsin);
     void _baslangic_sonucu(std::any sonuc, std::exception_ptr hata);
 
@@ -351,6 +356,10 @@ public:
     platform::Tepsi* _tepsi = nullptr;
     QAction* _cik_eylemi = nullptr;
     QAction* _baslangic_eylemi = nullptr;
+    // A state query of the logon task has answered in this window's life.
+    bool _baslangic_yanitlandi = false;
+    // Changes of the user's whose follow-up query has not answered yet.
+    int _baslangic_degisiyor = 0;
 };
 
 }  // namespace vesk::arayuz::ana_pencere

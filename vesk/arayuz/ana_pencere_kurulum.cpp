@@ -6,17 +6,21 @@
 
 #include "vesk/arayuz/akis_duzeni.h"
 #include "vesk/arayuz/bilesenler.h"
+#include "vesk/arayuz/dil.h"
 #include "vesk/arayuz/sorucu.h"
 #include "vesk/arayuz/urun_simge.h"
 #include "vesk/arayuz/vurgu_dugmesi.h"
 #include "vesk/ayarlar.h"
 #include "vesk/ceviri.h"
+#include "vesk/istatistik.h"
 #include "vesk/oturum.h"
-#include "vesk/yol.h"
+#include "vesk/platform/arayuz/tepsi.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -26,11 +30,13 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -85,29 +91,6 @@ public:
         return style()->sizeFromContents(QStyle::CT_ComboBox, &secenek, metin, this);
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
-};
-
-// The application's style sheet gives every push button a minimum height
-// of its own, which replaces one set in code whenever the button is
-// polished (at its first showing and at every theme change). This puts the
-// button's own minimum back each time.
-class AsgariYukseklik final : public QObject {
-public:
-    AsgariYukseklik(QWidget& arac, int yukseklik) : QObject(&arac), _yukseklik(yukseklik) {
-        arac.setMinimumHeight(yukseklik);
-        arac.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* nesne, QEvent* olay) override {
-        if (olay->type() == QEvent::Polish || olay->type() == QEvent::StyleChange) {
-            static_cast<QWidget*>(nesne)->setMinimumHeight(_yukseklik);
-        }
-        return false;
-    }
-
-private:
-    int _yukseklik;
 };
 
 // Scrolls the page only when it does not fit: whether it fits is judged at
@@ -167,7 +150,7 @@ void simge_dugmesi(QPushButton& dugme, const QString& simge_adi, const QString& 
 }  // namespace
 
 QStringList ceviri_olan_diller() {
-    const QString dizin = yol::program_klasoru() + QStringLiteral("/vesk/diller/");
+    const QString dizin = ceviri::dil_dizini() + u'/';
     QStringList kodlar;
     for (const QString& kod : ceviri::KODLAR()) {
         if (QFileInfo::exists(dizin + kod + QStringLiteral(".json"))) kodlar << kod;
@@ -334,7 +317,7 @@ QWidget* AnaPencere::_kurulum_sayfasi() {
 
     _baslat = new tema::BirincilDugme(D("kurulum.baslat"));
     _baslat->setDefault(true);
-    new AsgariYukseklik(*_baslat, 48);
+    bilesenler::asgari_yukseklik(*_baslat, 48);
     _baslat->setFont(bilesenler::yazi_tipi(*this, 1.15, true));
     connect(_baslat, &QPushButton::clicked, this, ic::koru([this] { _baslat_tiklandi(); }));
     duzen->addWidget(_baslat);
@@ -381,7 +364,7 @@ void AnaPencere::_erisim_adlari() {
 QPushButton* AnaPencere::_sure_dugmesi(const QString& metin, int kimlik) {
     auto* dugme = new vurgu_dugmesi::VurguDugmesi(metin, true);
     dugme->setCheckable(true);
-    new AsgariYukseklik(*dugme, 34);
+    bilesenler::asgari_yukseklik(*dugme, 34);
     _sure_grubu->addButton(dugme, kimlik);
     return dugme;
 }
@@ -455,19 +438,42 @@ void AnaPencere::_baslat_tiklandi() {
     _oturumu_ac(oturum::yeni(dk * 60.0, programlar, siteler, zorlu, {}, pomodoro, izin, *_hizmetler.saat));
 }
 
+// --- Statistics tiles and language ---------------------------------------------------
+
+void AnaPencere::_istatistigi_tazele() {
+    const istatistik::Ozet o = istatistik::ozet(*_hizmetler.saat);
+    _bugun->ayarla(bilesenler::sure_ozeti(static_cast<double>(o.bugun_sn)));
+    _hafta->ayarla(bilesenler::sure_ozeti(static_cast<double>(o.hafta_sn)));
+    _seri->ayarla(D("bicim.gun", {{"sayi", o.seri_gun}}));
+}
+
+void AnaPencere::_dil_secildi() {
+    const QString kod = _dil->currentData().toString();
+    if (kod.isEmpty()) return;
+    try {
+        ayarlar::ayar_yaz("dil", kod.toStdString());
+        _listeleri_kaydet();
+    } catch (...) {
+        // The settings cannot be written: the language stays as it is, and
+        // so does the choice the combo shows.
+        const QSignalBlocker sessiz(_dil);
+        _dil->setCurrentIndex(std::max(0, _dil->findData(ceviri::aktif_dil())));
+        throw;
+    }
+    if (auto* uygulama = qobject_cast<QApplication*>(QCoreApplication::instance())) dil::uygula(*uygulama, kod);
+    // Without a way to build a new window this one keeps the texts it was
+    // built with; the choice takes effect at the next start.
+    if (!_dil_degisti) return;
+    // This window is done: it must run no more ticks (and so start no
+    // scheduled session) while its successor takes over the tray.
+    _zamanlayici->stop();
+    _tepsi->gizle();
+    hide();
+    // Deleted later, not now: this runs inside a signal of its own combo box.
+    deleteLater();
+    _dil_degisti();
+}
+
 // --- Handled elsewhere --------------------------------------------------------------
-
-// The tiles keep their placeholder until they are filled from the history,
-// which comes with the statistics.
-void AnaPencere::_istatistigi_tazele() {}
-
-// The weekly report opens here once that window exists; until then the
-// header's report button does nothing. It belongs with the other window
-// openers and moves there with the report.
-void AnaPencere::_rapor_ac() {}
-
-// Switching the language rebuilds the window; it comes with the language
-// choice.
-void AnaPencere::_dil_secildi() {}
 
 }  // namespace vesk::arayuz::ana_pencere

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
@@ -48,6 +49,38 @@ QFont yazi_tipi(const QWidget& ebeveyn, double carpan, bool kalin) {
     yazi.setBold(kalin);
     return yazi;
 }
+
+namespace {
+
+class AsgariYukseklik final : public QObject {
+public:
+    AsgariYukseklik(QWidget& arac, int yukseklik) : QObject(&arac), _yukseklik(yukseklik) {
+        arac.setMinimumHeight(yukseklik);
+        arac.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* nesne, QEvent* olay) override {
+        if (olay->type() == QEvent::Polish) {
+            // The style polishes the widget in the widget's own handling of
+            // this event, after the filters have seen it: let that happen
+            // first, then put the height back.
+            nesne->event(olay);
+            static_cast<QWidget*>(nesne)->setMinimumHeight(_yukseklik);
+            return true;
+        }
+        // A new sheet polishes the widget before telling it of the change.
+        if (olay->type() == QEvent::StyleChange) static_cast<QWidget*>(nesne)->setMinimumHeight(_yukseklik);
+        return false;
+    }
+
+private:
+    int _yukseklik;
+};
+
+}  // namespace
+
+void asgari_yukseklik(QWidget& arac, int yukseklik) { new AsgariYukseklik(arac, yukseklik); }
 
 QLabel* rozet(const QString& metin) {
     auto* etiket = new QLabel(metin);

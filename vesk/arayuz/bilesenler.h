@@ -41,6 +41,12 @@ QString sure_ozeti(double sn);
 // bold exactly when kalin is set. ebeveyn is not changed.
 QFont yazi_tipi(const QWidget& ebeveyn, double carpan, bool kalin = false);
 
+// Keeps arac at least yukseklik pixels high. The application's style sheet
+// gives every push button a minimum height of its own, which replaces one
+// set in code whenever the widget is polished (at its first showing and at
+// every theme change); this puts the widget's own back each time.
+void asgari_yukseklik(QWidget& arac, int yukseklik);
+
 // New labels without a parent; whoever places them owns them.
 // rozet: a badge, fixed size in both directions.
 QLabel* rozet(const QString& metin);

@@ -771,6 +771,27 @@ protected:
         pid_ = static_cast<pid_t>(uygulama_.processId());
         ASSERT_TRUE(bul(rol_ad(ATSPI_ROLE_PUSH_BUTTON, D("kurulum.baslat")), 60s))
             << "the set-up screen did not come up";
+        ASSERT_NO_FATAL_FAILURE(rehberi_gec());
+    }
+
+    // The first-run guide comes up over the set-up screen of a new data
+    // folder: stepped through to its end, with no ready-made list chosen.
+    void rehberi_gec() {
+        const Oge rehber = pencere(D("rehber.pencere"));
+        ASSERT_TRUE(rehber) << "no first-run guide: " << s(pencere_icerigi());
+        for (int adim = 1;; ++adim) {
+            ASSERT_LT(adim, 10) << "the guide does not end: " << s(icerik(rehber));
+            if (const Oge bitir = ara(rehber, rol_ad(ATSPI_ROLE_PUSH_BUTTON, D("rehber.bitir")))) {
+                ASSERT_TRUE(bekle([&] { return bitir.eylem("Press"); }, GENIS));
+                break;
+            }
+            ASSERT_NO_FATAL_FAILURE(bas(ATSPI_ROLE_PUSH_BUTTON, D("rehber.ileri")));
+            const QString sonraki = D("rehber.adim", {{"no", adim + 1}, {"toplam", 999}}).section(QStringLiteral("999"), 0, 0);
+            ASSERT_TRUE(bul([&](const Oge& o) { return o.rol() == ATSPI_ROLE_LABEL && o.ad().startsWith(sonraki); }))
+                << "the guide did not go on: " << s(icerik(rehber));
+        }
+        ASSERT_TRUE(bekle([&] { return gorunmuyor(rol_ad(ATSPI_ROLE_PUSH_BUTTON, D("rehber.bitir"))); }, GENIS))
+            << "the guide stayed open";
     }
 
     // The program's own object on the accessibility bus.

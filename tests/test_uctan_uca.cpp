@@ -103,6 +103,8 @@ const QString IZINLI = QStringLiteral("izinli.test");
 constexpr std::uint16_t DNS_HTTPS = 65;
 constexpr std::uint16_t DNS_A = 1;
 
+#ifdef VESK_ATSPI
+
 // Runs until kosul holds or sinir has passed; meanwhile the toolkit's and the
 // accessibility library's events are handled.
 bool bekle(const std::function<bool()>& kosul, std::chrono::milliseconds sinir) {
@@ -450,8 +452,6 @@ std::int64_t sayim(const vesk::Json& nesne, const char* anahtar, const QString& 
     const auto it = adlar->find(ad.toStdString());
     return it != adlar->end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
 }
-
-#ifdef VESK_ATSPI
 
 // --- What the program shows to assistive technology ------------------------------------
 
@@ -1221,4 +1221,6 @@ TEST_F(UctanUca, WithoutTheDisplaysCookieTheProgramSaysSoAndEnds) {
 
 }  // namespace
 
+#ifdef VESK_ATSPI
 #include "test_uctan_uca.moc"
+#endif

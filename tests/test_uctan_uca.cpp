@@ -763,8 +763,8 @@ protected:
 
     // Starts the program as a user would, with nothing in its data folder,
     // and waits for its set-up screen.
-    void programi_ac() {
-        uygulama_.setProcessEnvironment(program_ortami());
+    void programi_ac(const std::optional<QProcessEnvironment>& ortam = std::nullopt) {
+        uygulama_.setProcessEnvironment(ortam.value_or(program_ortami()));
         uygulama_.setProcessChannelMode(QProcess::ForwardedChannels);
         uygulama_.start(program_yolu(), {});
         ASSERT_TRUE(uygulama_.waitForStarted(10000)) << s(uygulama_.errorString());
@@ -1204,9 +1204,10 @@ TEST_F(UctanUca, HardModeComesBackAfterAKillAndItsEndLeavesNothingBehind) {
 // --- Root on the user's display -------------------------------------------------------
 
 // As root the program still needs the cookie of the user's display: without
-// it the toolkit cannot open a window, and the program says so and ends;
-// with it (the README's "XAUTHORITY") it comes up. The fixture's program
-// runs with it in every other test.
+// it the toolkit cannot open a window, and the program says so and ends.
+// With it (the README's "XAUTHORITY"; the fixture's program runs so in every
+// other test), or once the display's owner has let root in by name
+// ("xhost +si:localuser:root"), it comes up.
 TEST_F(UctanUca, WithoutTheDisplaysCookieTheProgramSaysSoAndEnds) {
     UCTAN_UCA();
 #ifdef VESK_ATSPI
@@ -1215,7 +1216,12 @@ TEST_F(UctanUca, WithoutTheDisplaysCookieTheProgramSaysSoAndEnds) {
     const Sonuc c = calistir(program_yolu(), {}, GENIS, ortam);
     EXPECT_EQ(c.kod, 1) << s(c.hata);
     EXPECT_TRUE(c.hata.contains(D("main.qt_yok", {{"hata", QString()}}).trimmed())) << s(c.hata);
-    ASSERT_NO_FATAL_FAILURE(programi_ac());
+
+    const QString xhost = arac("xhost");
+    if (xhost.isEmpty()) ICERIDE_ATLA("xhost is not installed (see .ci/paketler)");
+    const Sonuc izin = calistir(xhost, {"+si:localuser:root"});
+    ASSERT_EQ(izin.kod, 0) << s(izin.hata);
+    ASSERT_NO_FATAL_FAILURE(programi_ac(ortam));
 #endif
 }
 

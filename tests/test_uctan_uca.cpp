@@ -621,7 +621,8 @@ protected:
                 ICERIDE_ATLA(s(atla_));
             }
         }
-        ASSERT_TRUE(gecici_.isValid());
+        gecici_.emplace(QDir::tempPath() + QStringLiteral("/uctan-uca-XXXXXX"));
+        ASSERT_TRUE(gecici_->isValid());
         ASSERT_NO_FATAL_FAILURE(vesk::test::loopback_ac());
         v6_ = vesk::test::ipv6_var_mi();
         vesk::ceviri::dili_ayarla(QStringLiteral("en"));
@@ -632,9 +633,9 @@ protected:
         QString hata;
         ASSERT_TRUE(https_.baslat(hata)) << s(hata);
         ASSERT_TRUE(dns_.baslat(v6_, hata)) << s(hata);
-        hedef_ = kopya(arac("sleep"), gecici_.path(), QStringLiteral("hedef.exe"));
+        hedef_ = kopya(arac("sleep"), gecici_->path(), QStringLiteral("hedef.exe"));
         ASSERT_FALSE(hedef_.isEmpty());
-        tarayici_ = kopya(arac("curl"), gecici_.path(), QStringLiteral("chromium"));
+        tarayici_ = kopya(arac("curl"), gecici_->path(), QStringLiteral("chromium"));
         ASSERT_FALSE(tarayici_.isEmpty());
         // Before the program: the clients and the servers meet.
         ASSERT_TRUE(baglandi(https(arac("curl"), ENGELLI, false)));
@@ -669,7 +670,7 @@ protected:
     // An X server of its own, reached only with the cookie in an X authority
     // file, as a desktop's display is.
     void ekrani_ac() {
-        yetki_ = gecici_.filePath(QStringLiteral("Xauthority"));
+        yetki_ = gecici_->filePath(QStringLiteral("Xauthority"));
         QByteArray cerez = QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0') +
                            QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0');
         const Sonuc x = calistir(arac("xauth"), {"-f", yetki_, "add", ":" + QString::number(EKRAN), "MIT-MAGIC-COOKIE-1",
@@ -702,7 +703,7 @@ protected:
     // first asked for), the settings portal on it, and this process's
     // accessibility library on them.
     void hatti_ac() {
-        const QString calisma = gecici_.filePath(QStringLiteral("calisma"));
+        const QString calisma = gecici_->filePath(QStringLiteral("calisma"));
         QDir().mkpath(calisma);
         QFile::setPermissions(calisma, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(calisma).constData(), 1);
@@ -971,7 +972,8 @@ protected:
     static constexpr int EKRAN = 7;
 
     QString atla_;
-    QTemporaryDir gecici_{QDir::tempPath() + QStringLiteral("/uctan-uca-XXXXXX")};
+    // Made only in the child, in its own /tmp.
+    std::optional<QTemporaryDir> gecici_;
     bool v6_ = false;
     QString yetki_;
     QProcess ekran_;
@@ -1212,7 +1214,7 @@ TEST_F(UctanUca, WithoutTheDisplaysCookieTheProgramSaysSoAndEnds) {
     UCTAN_UCA();
 #ifdef VESK_ATSPI
     QProcessEnvironment ortam = program_ortami();
-    ortam.insert(QStringLiteral("XAUTHORITY"), gecici_.filePath(QStringLiteral("yok")));
+    ortam.insert(QStringLiteral("XAUTHORITY"), gecici_->filePath(QStringLiteral("yok")));
     const Sonuc c = calistir(program_yolu(), {}, GENIS, ortam);
     EXPECT_EQ(c.kod, 1) << s(c.hata);
     EXPECT_TRUE(c.hata.contains(D("main.qt_yok", {{"hata", QString()}}).trimmed())) << s(c.hata);

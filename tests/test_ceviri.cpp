@@ -207,10 +207,12 @@ const std::map<QString, QStringList>& ANAHTARLAR() {
     {"tepsi.goster", {}},
     {"tepsi.ipucu_bos", {"ad"}},
     {"tepsi.ipucu_oturum", {"ad", "kalan"}},
+    {"tepsi.sistemle", {}},
     {"tepsi.windows_ile", {}},
     {"zamanlama.aciklama", {}},
     {"zamanlama.basladi", {"saat"}},
     {"zamanlama.basladi_baslik", {}},
+    {"zamanlama.baslatilamadi", {"hata"}},
     {"zamanlama.baslik", {}},
     {"zamanlama.gecersiz", {}},
     {"zamanlama.hafta_ici", {}},
@@ -520,7 +522,7 @@ TEST_F(CeviriTesti, DilDegisirkenOkumaTutarli) {
 
 TEST(DilDosyalari, AnahtarlarVeYerTutucular) {
     const QString dizin = vesk::yol::program_klasoru() + QStringLiteral("/vesk/diller");
-    ASSERT_EQ(ANAHTARLAR().size(), 191u);
+    ASSERT_EQ(ANAHTARLAR().size(), 193u);
     const QRegularExpression anahtar_deseni(QStringLiteral("^[a-z_]+\\.[a-z_]+$"));
     const QRegularExpression yer_tutucu(QStringLiteral("\\{([^{}]*)\\}"));
     // Every supported language ships its own file, so none of them falls

@@ -1,16 +1,9 @@
 // The Linux packet channel and the site blocker on it, for real: firewall
 // rules, the netfilter queue and injected packets, against servers on the
-// loopback interface.
-//
-// Every test that touches the firewall runs again in a child process inside
-// a network namespace of its own: the parent forks, the child enters a new
-// network namespace and executes this binary once more with only that test
-// selected, and the parent reports what the child's run gave. So no test ever
-// touches this machine's own firewall, and tests that ctest runs side by side
-// never see each other's rules. Where that cannot be done (not root, no
-// namespaces, no iptables, built without the queue library) the test reports
-// itself as skipped, with the reason.
+// loopback interface. Every test that touches the firewall runs again in a
+// child process inside a network namespace of its own (destek/ag_alani.h).
 #include "vesk/platform/paket_kanali.h"
+#include "destek/ag_alani.h"
 #include "destek/paket_uretici.h"
 
 #include "destek/test_destek.h"
@@ -68,7 +61,6 @@ using Saat = std::chrono::steady_clock;
 namespace se = vesk::site_engelleyici;
 using vesk::test::ekle16;
 
-constexpr char ZINCIR[] = "VARNOQUILL";
 // How long to wait for something that should come at once (a packet over
 // loopback, a reset, a connection). A pass never waits it out, so it is
 // generous: a machine busy with other tests must not fail one.
@@ -76,140 +68,19 @@ constexpr auto GENIS = 5s;
 // A receive that close or stop woke returns well before the blocker's 3 s
 // stop wait would run out; a receive left asleep never returns at all.
 constexpr auto UYANMA_SINIRI = 2s;
-const QString IPTABLES = QStringLiteral("/usr/sbin/iptables");
-const QString IP6TABLES = QStringLiteral("/usr/sbin/ip6tables");
-const QString IPTABLES_SAVE = QStringLiteral("/usr/sbin/iptables-save");
-const QString IP6TABLES_SAVE = QStringLiteral("/usr/sbin/ip6tables-save");
-
-// --- Running in a network namespace of its own ----------------------------------------
-
-// Set only in the child: the network namespace of the parent, which the
-// child must not be in.
-constexpr char DIS_AG_ALANI[] = "VESK_TEST_DIS_AG_ALANI";
-// Set only in the child: where it writes why it skipped.
-constexpr char ATLAMA_DOSYASI[] = "VESK_TEST_ATLAMA_DOSYASI";
-
-bool iceride_mi() { return std::getenv(DIS_AG_ALANI) != nullptr; }
-
-// The identity of this process's network namespace.
-std::string ag_alani() {
-    struct stat s {};
-    if (::stat("/proc/self/ns/net", &s) != 0) return {};
-    return std::to_string(s.st_dev) + ":" + std::to_string(s.st_ino);
-}
-
-std::string calisan_dosya() {
-    char yol[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", yol, sizeof yol - 1);
-    if (n <= 0) return {};
-    return std::string(yol, static_cast<std::size_t>(n));
-}
-
-std::string dosyanin_icerigi(const std::string& yol) {
-    const QByteArray b = vesk::test::dosya_oku(QString::fromStdString(yol));
-    return b.toStdString();
-}
-
-// Runs the current test in a child process in a new network namespace and
-// reports its result as this test's result.
-void ag_alaninda_calistir() {
-#ifndef VESK_NFQUEUE
-    GTEST_SKIP() << "built without libnetfilter_queue: there is no packet channel to test";
-#endif
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root: the firewall and the packet queue need administrator rights";
-    for (const QString& arac : {IPTABLES, IP6TABLES, IPTABLES_SAVE, IP6TABLES_SAVE}) {
-        if (!QFileInfo(arac).isExecutable()) GTEST_SKIP() << arac.toStdString() << " is missing (package iptables)";
-    }
-    const std::string dosya = calisan_dosya();
-    ASSERT_FALSE(dosya.empty());
-    const std::string dis = ag_alani();
-    ASSERT_FALSE(dis.empty());
-
-    const auto* bilgi = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string suzgec = std::string("--gtest_filter=") + bilgi->test_suite_name() + "." + bilgi->name();
-    std::string atlama = (QDir::tempPath() + QStringLiteral("/varnoquill-ag-XXXXXX")).toStdString();
-    const int atlama_fd = ::mkstemp(atlama.data());
-    ASSERT_GE(atlama_fd, 0);
-    ::close(atlama_fd);
-
-    // Everything the child needs is made before the fork: between fork and
-    // exec it only makes system calls.
-    std::vector<std::string> ortam_metni;
-    for (char** e = environ; *e != nullptr; ++e) ortam_metni.emplace_back(*e);
-    ortam_metni.push_back(std::string(DIS_AG_ALANI) + "=" + dis);
-    ortam_metni.push_back(std::string(ATLAMA_DOSYASI) + "=" + atlama);
-    std::vector<char*> ortam;
-    for (auto& e : ortam_metni) ortam.push_back(e.data());
-    ortam.push_back(nullptr);
-    std::vector<std::string> arguman_metni = {dosya, suzgec};
-    std::vector<char*> arguman;
-    for (auto& a : arguman_metni) arguman.push_back(a.data());
-    arguman.push_back(nullptr);
-
-    int boru[2];
-    ASSERT_EQ(::pipe2(boru, O_CLOEXEC), 0);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0) << std::strerror(errno);
-    if (pid == 0) {
-        ::close(boru[0]);
-        int kod[2] = {0, 0};
-        if (::unshare(CLONE_NEWNET) != 0) {
-            kod[0] = 1;
-        } else {
-            ::execve(arguman[0], arguman.data(), ortam.data());
-            kod[0] = 2;
-        }
-        kod[1] = errno;
-        if (::write(boru[1], kod, sizeof kod) < 0) {
-        }
-        ::_exit(127);
-    }
-    ::close(boru[1]);
-    int kod[2] = {0, 0};
-    const ssize_t okunan = ::read(boru[0], kod, sizeof kod);
-    ::close(boru[0]);
-
-    // The child ends by itself well within ctest's limit; one that hangs is
-    // ended here rather than left behind.
-    int durum = 0;
-    const auto son = Saat::now() + 100s;
-    pid_t biten = 0;
-    while ((biten = ::waitpid(pid, &durum, WNOHANG)) == 0 && Saat::now() < son) std::this_thread::sleep_for(20ms);
-    if (biten == 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &durum, 0);
-    }
-    const std::string neden = dosyanin_icerigi(atlama);
-    ::unlink(atlama.c_str());
-
-    if (okunan == static_cast<ssize_t>(sizeof kod) && kod[0] == 1) {
-        GTEST_SKIP() << "no network namespace of its own: unshare(CLONE_NEWNET) failed: " << std::strerror(kod[1]);
-    }
-    ASSERT_NE(okunan, static_cast<ssize_t>(sizeof kod)) << "could not run " << dosya << ": " << std::strerror(kod[1]);
-    ASSERT_NE(biten, 0) << "the run in its own network namespace did not end within 100 s";
-    ASSERT_TRUE(WIFEXITED(durum) && WEXITSTATUS(durum) == 0)
-        << "the run in its own network namespace failed (see its output above); wait status " << durum;
-    if (!neden.empty()) GTEST_SKIP() << neden;
-}
-
-// Skips the test inside the child, and lets the parent know why.
-#define ICERIDE_ATLA(neden)                                                                       \
-    do {                                                                                          \
-        const std::string neden_ = (neden);                                                       \
-        if (const char* yol_ = std::getenv(ATLAMA_DOSYASI)) {                                     \
-            vesk::test::dosya_yaz(QString::fromLocal8Bit(yol_), QByteArray::fromStdString(neden_)); \
-        }                                                                                         \
-        GTEST_SKIP() << neden_;                                                                   \
-    } while (false)
-
-// Runs the rest of the test in a child in a network namespace of its own.
-#define AG_ALANINDA()             \
-    if (!iceride_mi()) {          \
-        ag_alaninda_calistir();   \
-        return;                   \
-    }
+using vesk::test::ag_alani;
+using vesk::test::ag_alaninda_calistir;
+using vesk::test::arac_ciktisi;
+using vesk::test::bizim_kurallarimiz;
+using vesk::test::iceride_mi;
+using vesk::test::IP6TABLES;
+using vesk::test::IP6TABLES_SAVE;
+using vesk::test::IPTABLES;
+using vesk::test::IPTABLES_SAVE;
+using vesk::test::ipv6_var_mi;
+using vesk::test::kurallar;
+using vesk::test::loopback_ac;
+using vesk::test::ZINCIR;
 
 // --- Sockets ----------------------------------------------------------------------------
 
@@ -386,24 +257,6 @@ void gonder_udp(bool v6, std::uint16_t port, const Bayt& b) {
         << std::strerror(errno);
 }
 
-// Brings the namespace's loopback interface up: a new namespace starts with
-// it down.
-void loopback_ac() {
-    Fd f(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    ifreq ifr{};
-    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
-    ASSERT_EQ(::ioctl(f.fd, SIOCGIFFLAGS, &ifr), 0) << std::strerror(errno);
-    ifr.ifr_flags = static_cast<short>(ifr.ifr_flags | IFF_UP);
-    ASSERT_EQ(::ioctl(f.fd, SIOCSIFFLAGS, &ifr), 0) << std::strerror(errno);
-}
-
-bool ipv6_var_mi() {
-    Fd f(::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (f.fd < 0) return false;
-    const Adres a = geri_donus(true, 0);
-    return ::bind(f.fd, a.sa(), a.boy) == 0;
-}
-
 // --- Packets ----------------------------------------------------------------------------
 
 // A DNS query of this type for a name under the blocked site.
@@ -446,29 +299,6 @@ Bayt udp_paketi(bool v6, const std::array<std::uint8_t, 16>& kaynak, std::uint16
 }
 
 // --- The firewall of the namespace --------------------------------------------------------
-
-QString arac_ciktisi(const QString& arac) {
-    const auto s = vesk::platform::surec_hizmeti().arac_calistir({QFileInfo(arac).fileName()}, 10, arac);
-    EXPECT_EQ(s.cikis_kodu, 0) << s.hata.toStdString();
-    return s.cikti;
-}
-
-// Every rule of both families, as iptables-save and ip6tables-save show them.
-QString kurallar() { return arac_ciktisi(IPTABLES_SAVE) + arac_ciktisi(IP6TABLES_SAVE); }
-
-// Our own chain and what hooks it or queues from it, as a comparable text:
-// the save tools stamp their output with the time of day and the chains with
-// packet counters, which change between two saves without any rule changing.
-QString bizim_kurallarimiz() {
-    static const QRegularExpression sayac(QStringLiteral("\\s*\\[\\d+:\\d+\\]"));
-    QStringList satirlar;
-    for (QString satir : kurallar().split(u'\n')) {
-        if (satir.startsWith(u'#')) continue;
-        if (!satir.contains(QLatin1StringView(ZINCIR)) && !satir.contains(QStringLiteral("NFQUEUE"))) continue;
-        satirlar << satir.remove(sayac).trimmed();
-    }
-    return satirlar.join(u'\n');
-}
 
 void kural(const QString& arac, const QStringList& argumanlar) {
     const auto s = vesk::platform::surec_hizmeti().arac_calistir(QStringList{QFileInfo(arac).fileName()} + argumanlar,
@@ -522,7 +352,7 @@ protected:
     void SetUp() override {
         if (!iceride_mi()) return;
         // Never the machine's own firewall.
-        ASSERT_NE(ag_alani(), std::getenv(DIS_AG_ALANI)) << "not in a network namespace of its own";
+        ASSERT_NE(ag_alani(), vesk::test::dis_ag_alani()) << "not in a network namespace of its own";
         ASSERT_NO_FATAL_FAILURE(loopback_ac());
         v6_ = ipv6_var_mi();
     }

@@ -74,6 +74,16 @@ public:
     // any moment; before start nothing is known, and after the thread has
     // ended its last map still answers.
     std::shared_ptr<const Uygulama> uygulama_bul(int protokol, int yerel_port) const;
+    // The owner for a connection that is being judged right now: the map's
+    // answer or, when the map does not know the port yet, the connection
+    // table read at once. A flow event can come after the connection's first
+    // data (on Linux the socket tables are read only every 200 ms, while a
+    // ClientHello follows the handshake at once); without this read, every
+    // new connection of a browser would be taken for an unknown program's.
+    // What the table tells is not kept: a connection that ended unseen would
+    // leave its owner on the port for the next one. Any thread; none when
+    // the table cannot be read or names no owner.
+    std::shared_ptr<const Uygulama> uygulama_sor(int protokol, int yerel_port) const;
     // Asks the thread to stop and wakes its waiting receive. Returns at once
     // and never waits for the thread; again, or before start, it does nothing
     // more.

@@ -260,6 +260,12 @@ QString D(const QString& anahtar, std::initializer_list<Deger> degerler) {
     return doldur(metin, std::span<const Deger>(degerler.begin(), degerler.size())).value_or(metin);
 }
 
+QString dil_dizini() {
+    Onbellek& o = onbellek();
+    std::lock_guard kilit(o.kilit);
+    return o.dizin;
+}
+
 void test_icin_dizin(const QString& dizin) {
     {
         Onbellek& o = onbellek();

@@ -57,6 +57,9 @@ QString sistem_dili();
 QString yerel_addan_dil(const QString& yerel_adi);
 // The native name of kod, or kod itself when it is not supported.
 QString dil_adi(const QString& kod);
+// The folder the language files are read from ("<exe dir>/vesk/diller",
+// unless a test put another in its place).
+QString dil_dizini();
 
 // A named value for D: a text or a whole number (an error gives its message).
 class Deger {

@@ -71,6 +71,8 @@ Durum acik_mi(platform::SurecHizmeti& surecler) {
     return sorgula(surecler, cikti);
 }
 
+Durum acik_mi(AracCiktisi& cikti, platform::SurecHizmeti& surecler) { return sorgula(surecler, cikti); }
+
 Sonuc ac(platform::SurecHizmeti& surecler) {
     const QString komut = _baslatma_komutu();
     const AracCiktisi cikti = _schtasks({QStringLiteral("/create"), QStringLiteral("/tn"), gorev_adi(),

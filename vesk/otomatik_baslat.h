@@ -66,6 +66,8 @@ QString _baslatma_komutu(const QString& yurutulebilir);
 // Whether the task exists (one query run). Exit code 0 means it does, 1 that
 // the tool found none; anything else is Bilinmiyor.
 Durum acik_mi(platform::SurecHizmeti& surecler = platform::surec_hizmeti());
+// The same, keeping the query's outcome in cikti (why it could not tell).
+Durum acik_mi(AracCiktisi& cikti, platform::SurecHizmeti& surecler = platform::surec_hizmeti());
 
 // Creates the task, replacing one of the same name, so that it runs the
 // current executable path (one run): "baslangic.acildi", else

@@ -67,7 +67,7 @@ bool acik_merhaba_mi(Baytlar veri) {
 // flow tracker knows.
 bool tarayici_mi(const akis_izleyici::AkisIzleyici* akis, int yerel_port) {
     if (akis == nullptr) return false;
-    const auto sahip = akis->uygulama_bul(PROTOKOL_TCP, yerel_port);
+    const auto sahip = akis->uygulama_sor(PROTOKOL_TCP, yerel_port);
     return sahip && ayarlar::TARAYICI_SURECLERI().contains(sahip->ad.toLower());
 }
 

@@ -35,7 +35,7 @@ std::optional<QString> _izin_disi(const Siteler& siteler, const akis_izleyici::A
                                   const QString& sni, int yerel_port) {
     if (_eslesen(siteler, sni)) return std::nullopt;
     if (akis == nullptr) return std::nullopt;
-    const auto sahip = akis->uygulama_bul(6, yerel_port);
+    const auto sahip = akis->uygulama_sor(6, yerel_port);
     if (!sahip) return std::nullopt;
     if (!ayarlar::TARAYICI_SURECLERI().contains(sahip->ad.toLower())) return std::nullopt;
     if (sni.startsWith(QLatin1StringView("www."))) return sni.mid(4);

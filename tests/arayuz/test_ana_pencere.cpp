@@ -357,7 +357,13 @@ TEST_F(AnaPencere, TheTrayMenuInItsOrder) {
     ASSERT_EQ(e.size(), 7);
     EXPECT_EQ(e[0]->text(), D("tepsi.goster"));
     EXPECT_EQ(e[1], p->_baslangic_eylemi);
+    // The logon task is the Windows scheduler's; elsewhere the entry does
+    // not name Windows.
+#ifdef Q_OS_WIN
     EXPECT_EQ(e[1]->text(), D("tepsi.windows_ile"));
+#else
+    EXPECT_EQ(e[1]->text(), D("tepsi.sistemle"));
+#endif
     EXPECT_TRUE(e[1]->isCheckable());
     EXPECT_EQ(e[2]->text(), D("ayarlar.baslik") + QStringLiteral("\u2026"));
     EXPECT_EQ(e[3]->text(), D("rehber.pencere"));

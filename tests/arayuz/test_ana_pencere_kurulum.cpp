@@ -652,7 +652,7 @@ TEST_F(KurulumGorunumu, ScreenshotsInBothThemesAndSizes) {
         int sekme;
         bool pomodoro;
     } gorunumler[] = {{QSize(540, 780), "ilk", 1, true}, {QSize(500, 700), "en_kucuk", 0, false}};
-    for (const char* kod : {"en", "tr", "de", "ru"}) {
+    for (const char* kod : {"en", "tr", "de", "ru", "fr", "es", "pt", "ar", "zh", "hi"}) {
         vesk::arayuz::dil::uygula(vesk::test::uygulama(), QString::fromLatin1(kod));
         for (const auto& t : temalar) {
             sahte.degistir(t.sema);

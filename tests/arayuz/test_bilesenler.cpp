@@ -10,14 +10,18 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QIcon>
 #include <QLabel>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace b = vesk::arayuz::bilesenler;
 namespace tema = vesk::arayuz::sarvimonte_tema;
@@ -129,6 +133,42 @@ TEST(Etiketler, KartVeKutuBuradanDaAlinir) {
     b::IstatistikKutusu kutu("açıklama");
     EXPECT_NE(dynamic_cast<tema::Kart*>(&kart), nullptr);
     EXPECT_NE(dynamic_cast<tema::IstatistikKutusu*>(&kutu), nullptr);
+}
+
+// The darkest and the lightest lightness among the icon's drawn pixels.
+std::pair<int, int> simge_acikligi(const QIcon& simge) {
+    const QImage g = simge.pixmap(20, 20).toImage().convertToFormat(QImage::Format_ARGB32);
+    int en_koyu = 255;
+    int en_acik = 0;
+    for (int y = 0; y < g.height(); ++y) {
+        for (int x = 0; x < g.width(); ++x) {
+            const QColor c = g.pixelColor(x, y);
+            if (c.alpha() < 200) continue;
+            en_koyu = std::min(en_koyu, c.lightness());
+            en_acik = std::max(en_acik, c.lightness());
+        }
+    }
+    return {en_koyu, en_acik};
+}
+
+TEST(TemaSimgesi, ButtonIconsFollowEveryThemeChange) {
+    semaya_gec(RenkSemasi::Light);
+    QPushButton dugme;
+    b::tema_simgesi(dugme, QStringLiteral("add"));
+    // Drawn in the light theme's dark text colour.
+    EXPECT_LT(simge_acikligi(dugme.icon()).second, 100);
+
+    semaya_gec(RenkSemasi::Dark);
+    EXPECT_GT(simge_acikligi(dugme.icon()).first, 155) << "the icon kept the light theme's colour";
+    semaya_gec(RenkSemasi::Light);
+    EXPECT_LT(simge_acikligi(dugme.icon()).second, 100);
+
+    // A button that is gone is never reached by a later change.
+    auto gecici = std::make_unique<QPushButton>();
+    b::tema_simgesi(*gecici, QStringLiteral("delete"), 16);
+    gecici.reset();
+    semaya_gec(RenkSemasi::Dark);
+    semaya_gec(RenkSemasi::Light);
 }
 
 // --- Number checks ---------------------------------------------------------------------

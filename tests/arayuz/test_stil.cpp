@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <sys/stat.h>
 
@@ -95,6 +98,11 @@ QSpinBox::up-button, QTimeEdit::up-button { subcontrol-position: top right; }
 QSpinBox::down-button, QTimeEdit::down-button { subcontrol-position: bottom right; }
 QSpinBox::up-arrow, QTimeEdit::up-arrow { image: url(@/vesk_ok_y_0f141b.png); width: 10px; height: 6px; }
 QSpinBox::down-arrow, QTimeEdit::down-arrow { image: url(@/vesk_ok_a_0f141b.png); width: 10px; height: 6px; }
+QCheckBox { spacing: 5px; padding: 3px 5px 2px 0px; }
+QCheckBox::indicator { width: 12px; height: 12px; background: #ffffff; border: 1px solid rgba(86,97,113,90); }
+QCheckBox::indicator:checked { image: url(@/vesk_tik_0f141b.png); }
+QCheckBox::indicator:disabled { background: #ffffff; }
+QCheckBox::indicator:checked:disabled { image: url(@/vesk_tik_566171.png); }
 QComboBox QAbstractItemView { background: #ffffff; border: 1px solid #E2E7EE; selection-background-color: #eaf1ff; }
 QListWidget { background: #ffffff; border: 1px solid #E2E7EE; border-radius: 8px; padding: 4px; }
 QListWidget::item { padding: 5px 6px; border-radius: 6px; }
@@ -124,6 +132,11 @@ QSpinBox::up-button, QTimeEdit::up-button { subcontrol-position: top right; }
 QSpinBox::down-button, QTimeEdit::down-button { subcontrol-position: bottom right; }
 QSpinBox::up-arrow, QTimeEdit::up-arrow { image: url(@/vesk_ok_y_eef2f7.png); width: 10px; height: 6px; }
 QSpinBox::down-arrow, QTimeEdit::down-arrow { image: url(@/vesk_ok_a_eef2f7.png); width: 10px; height: 6px; }
+QCheckBox { spacing: 5px; padding: 3px 5px 2px 0px; }
+QCheckBox::indicator { width: 12px; height: 12px; background: #121923; border: 1px solid rgba(154,167,182,150); }
+QCheckBox::indicator:checked { image: url(@/vesk_tik_eef2f7.png); }
+QCheckBox::indicator:disabled { background: #0b1017; }
+QCheckBox::indicator:checked:disabled { image: url(@/vesk_tik_9aa7b6.png); }
 QComboBox QAbstractItemView { background: #121923; border: 1px solid #253041; selection-background-color: #16233a; }
 QListWidget { background: #121923; border: 1px solid #253041; border-radius: 8px; padding: 4px; }
 QListWidget::item { padding: 5px 6px; border-radius: 6px; }
@@ -241,6 +254,52 @@ TEST_F(StilTesti, OkResmiAdiBoyutuVeCizimi) {
         EXPECT_EQ(resim.pixelColor(10, d.bos_y).alpha(), 0);
         EXPECT_EQ(resim.pixelColor(0, 0).alpha(), 0);
         EXPECT_EQ(resim.pixelColor(19, 11).alpha(), 0);
+    }
+}
+
+TEST_F(StilTesti, TikResmiAdiBoyutuVeCizimi) {
+    const QColor renk = QColor::fromString("#EEF2F7");
+    const QString yol = stil::_tik_resmi(renk);
+    EXPECT_EQ(yol, klasor_ + "/vesk_tik_eef2f7.png");
+    QImage resim;
+    ASSERT_TRUE(resim.load(yol, "PNG"));
+    EXPECT_EQ(resim.size(), QSize(24, 24));
+    // The corner of the tick, drawn; the corners of the image, empty.
+    EXPECT_GT(resim.pixelColor(10, 17).alpha(), 128);
+    EXPECT_EQ(resim.pixelColor(10, 17).rgb() & 0xFFFFFF, renk.rgb() & 0xFFFFFF);
+    EXPECT_EQ(resim.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(resim.pixelColor(23, 23).alpha(), 0);
+}
+
+// The box of a check box must stand out from the window in both themes, and
+// a ticked box must still show its tick once the sheet draws the box.
+TEST_F(StilTesti, IsaretKutusuHerIkiTemadaGorunur) {
+    auto parlaklik = [](const QColor& c) { return 0.2126 * c.red() + 0.7152 * c.green() + 0.0722 * c.blue(); };
+    for (const RenkSemasi sema : {RenkSemasi::Light, RenkSemasi::Dark}) {
+        SCOPED_TRACE(sema == RenkSemasi::Dark ? "dark" : "light");
+        semaya_gec(sema);
+        const QPalette palet = QApplication::palette();
+        const QString sayfa = stil::_sayfa(palet);
+        for (const bool isaretli : {false, true}) {
+            QCheckBox kutu(QStringLiteral("x"));
+            kutu.setChecked(isaretli);
+            kutu.setStyleSheet(sayfa);
+            kutu.resize(kutu.sizeHint());
+            const QImage goruntu = kutu.grab().toImage();
+            const int orta = goruntu.height() / 2;
+            const double zemin = parlaklik(palet.color(QPalette::Window));
+            // The left edge of the box.
+            EXPECT_GT(std::abs(parlaklik(goruntu.pixelColor(0, orta)) - zemin), 40.0);
+            if (!isaretli) continue;
+            // Inside the box, pixels in the text colour: the tick.
+            int tik = 0;
+            for (int y = 0; y < goruntu.height(); ++y) {
+                for (int x = 2; x < 12; ++x) {
+                    if (std::abs(parlaklik(goruntu.pixelColor(x, y)) - parlaklik(palet.color(QPalette::Text))) < 30) ++tik;
+                }
+            }
+            EXPECT_GT(tik, 4);
+        }
     }
 }
 

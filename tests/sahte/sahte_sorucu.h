@@ -22,6 +22,7 @@ public:
         QString baslik;
         QString metin;  // for "dosya": the name filter
         QWidget* ebeveyn = nullptr;
+        QString varsayilan;  // for "metin": the text the input starts with
     };
 
     std::vector<Cagri> cagrilar;
@@ -48,37 +49,37 @@ public:
     }
 
     bool soru(QWidget* ebeveyn, const QString& baslik, const QString& metin) override {
-        cagrilar.push_back({"soru", baslik, metin, ebeveyn});
+        cagrilar.push_back({"soru", baslik, metin, ebeveyn, {}});
         if (cevaplar.empty()) return varsayilan_cevap;
         auto cevap = std::move(cevaplar.front());
         cevaplar.pop_front();
         return cevap();
     }
     void uyari(QWidget* ebeveyn, const QString& baslik, const QString& metin) override {
-        cagrilar.push_back({"uyari", baslik, metin, ebeveyn});
+        cagrilar.push_back({"uyari", baslik, metin, ebeveyn, {}});
         if (kutu_acikken) kutu_acikken(cagrilar.back());
     }
     void bilgi(QWidget* ebeveyn, const QString& baslik, const QString& metin) override {
-        cagrilar.push_back({"bilgi", baslik, metin, ebeveyn});
+        cagrilar.push_back({"bilgi", baslik, metin, ebeveyn, {}});
         if (kutu_acikken) kutu_acikken(cagrilar.back());
     }
     std::optional<QString> metin_iste(QWidget* ebeveyn, const QString& baslik, const QString& etiket,
-                                      const QString&) override {
-        cagrilar.push_back({"metin", baslik, etiket, ebeveyn});
+                                      const QString& varsayilan) override {
+        cagrilar.push_back({"metin", baslik, etiket, ebeveyn, varsayilan});
         if (metinler.empty()) return std::nullopt;
         auto cevap = std::move(metinler.front());
         metinler.pop_front();
         return cevap();
     }
     QStringList dosya_sec(QWidget* ebeveyn, const QString& baslik, const QString&, const QString& suzgec) override {
-        cagrilar.push_back({"dosya", baslik, suzgec, ebeveyn});
+        cagrilar.push_back({"dosya", baslik, suzgec, ebeveyn, {}});
         if (dosyalar.empty()) return {};
         auto cevap = std::move(dosyalar.front());
         dosyalar.pop_front();
         return cevap();
     }
     int calistir(QDialog& d) override {
-        cagrilar.push_back({"diyalog", d.windowTitle(), d.objectName(), d.parentWidget()});
+        cagrilar.push_back({"diyalog", d.windowTitle(), d.objectName(), d.parentWidget(), {}});
         if (diyalog) return diyalog(d);
         return QDialog::Rejected;
     }

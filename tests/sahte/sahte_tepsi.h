@@ -32,7 +32,6 @@ public:
     void goster() override { gorunur = true; }
     void gizle() override { gorunur = false; }
     bool gorunur_mu() const override { return gorunur; }
-    void balon_goster(const QString& baslik, const QString& metin) override { balonlar.push_back({baslik, metin}); }
     bool kullanilabilir_mi() const override { return var; }
 
     // As the desktop would.
@@ -46,6 +45,9 @@ public:
     QString ipucu;
     QPointer<QMenu> menu;
     std::vector<Balon> balonlar;
+
+protected:
+    void _balonu_goster(const QString& baslik, const QString& metin) override { balonlar.push_back({baslik, metin}); }
 };
 
 }  // namespace vesk::test

@@ -12,6 +12,7 @@
 //   ana_pencere_kurulum.cpp         the set-up page
 //   ana_pencere_listeler.cpp        the program and site lists
 //   ana_pencere_zamanlama.cpp       schedules and profiles
+//   ana_pencere_secici.cpp          the running-program picker
 //   ana_pencere_tepsi.cpp           tray, menus, showing, quitting, closing,
 //                                   logon task, guide offer, update check
 //
@@ -29,6 +30,7 @@
 #include "vesk/saat.h"
 #include "vesk/site_engelleyici.h"
 
+#include <QDialog>
 #include <QMainWindow>
 #include <QSet>
 #include <QString>
@@ -93,8 +95,9 @@ inline constexpr int OZET_ESIK_SN = 60;
 // gives "00:00".
 QString sure_metni(double sn);
 
-// The codes of KODLAR, in that order, that have a language file beside the
-// program: the languages the set-up page offers.
+// The codes of KODLAR, in that order, that have a language file in the
+// folder the translations are read from: the languages the set-up page
+// offers.
 QStringList ceviri_olan_diller();
 
 // What the window takes from outside. Every member must be set;
@@ -120,6 +123,40 @@ struct Hizmetler {
 };
 
 Hizmetler gercek_hizmetler();
+
+// The running programs worth offering for the program list, as program keys
+// in ascending order, each once: processes whose executable can be read,
+// less protected names, this program itself (by process id and by name)
+// and whatever runs from one of sistem_klasorleri. Walks the process list,
+// so it runs on the worker; a failed listing throws SurecHatasi.
+QStringList calisan_programlar(platform::SurecHizmeti& surecler, const QStringList& sistem_klasorleri);
+QStringList calisan_programlar(platform::SurecHizmeti& surecler);
+
+// The running-program picker: lists the running programs on the worker as
+// soon as it is built, then offers those not already in the caller's list
+// with check boxes. Accepted through its Add button, which is enabled
+// while a row is ticked.
+class ProgramSecici : public QDialog {
+    Q_OBJECT
+public:
+    // zaten: the names the caller's list already holds (kept as a copy, so a
+    // result that comes late never reads the caller's memory). The process
+    // service must outlive the job that lists the processes.
+    ProgramSecici(isci::Isci& isci, QSet<QString> zaten, platform::SurecHizmeti& surecler,
+                  QWidget* ebeveyn = nullptr);
+
+    // The ticked names, in row order.
+    QStringList secilenler() const;
+
+    // The listing's outcome, delivered on the user-interface thread; never
+    // after the dialog is gone.
+    void _doldur(std::any adlar, std::exception_ptr hata);
+
+    QSet<QString> _zaten;
+    QLabel* _durum = nullptr;
+    QListWidget* _liste = nullptr;
+    QPushButton* _ekle = nullptr;
+};
 
 class AnaPencere : public QMainWindow {
     Q_OBJECT
@@ -223,9 +260,13 @@ public:
     void _gecici_gorevi_kur();
     void _gecici_gorevi_kaldir();
     // Queues a query whether the logon task exists; its answer goes to
-    // _baslangic_durumu.
-    void _baslangic_durumu_sor();
+    // _baslangic_durumu. degisiklik_sonu: the query that follows a change of
+    // the user's, whose answer ends that change.
+    void _baslangic_durumu_sor(bool degisiklik_sonu = false);
     void _baslangic_durumu(std::any acik, std::exception_ptr hata);
+    // The start-with-system entry is usable once a query has answered, while
+    // no change of the user's runs and no hard session is held.
+    void _baslangic_eylemini_ayarla();
     void _baslangic_degistir(bool acilsin);
     void _baslangic_sonucu(std::any sonuc, std::exception_ptr hata);
 
@@ -256,6 +297,18 @@ public:
     QString _gozcu_hatasi;
     std::vector<Json> _zamanlamalar;
     QSet<QString> _atlanan;
+    // A scheduled start whose session could not be created: its occurrence,
+    // when it may be tried again (monotonic seconds) and the wait after the
+    // next failure. The user is told once per occurrence.
+    struct ZamanlamaDenemesi {
+        QString anahtar;
+        double sonraki = 0.0;
+        double bekleme = 0.0;
+    };
+    std::optional<ZamanlamaDenemesi> _zamanlama_denemesi;
+    // The occurrence for which the balloon about missing administrator
+    // rights was shown: once per occurrence, also when its start is retried.
+    QString _yonetici_bildirilen;
     bool _tepsi_uyarisi_verildi = false;
     QStackedWidget* _sayfalar = nullptr;
     QTimer* _zamanlayici = nullptr;
@@ -303,6 +356,10 @@ public:
     platform::Tepsi* _tepsi = nullptr;
     QAction* _cik_eylemi = nullptr;
     QAction* _baslangic_eylemi = nullptr;
+    // A state query of the logon task has answered in this window's life.
+    bool _baslangic_yanitlandi = false;
+    // Changes of the user's whose follow-up query has not answered yet.
+    int _baslangic_degisiyor = 0;
 };
 
 }  // namespace vesk::arayuz::ana_pencere

@@ -6,16 +6,21 @@
 
 #include "vesk/arayuz/akis_duzeni.h"
 #include "vesk/arayuz/bilesenler.h"
-#include "vesk/arayuz/sarvimonte_tema/simgeler.h"
+#include "vesk/arayuz/dil.h"
+#include "vesk/arayuz/sorucu.h"
 #include "vesk/arayuz/urun_simge.h"
 #include "vesk/arayuz/vurgu_dugmesi.h"
 #include "vesk/ayarlar.h"
 #include "vesk/ceviri.h"
-#include "vesk/yol.h"
+#include "vesk/istatistik.h"
+#include "vesk/oturum.h"
+#include "vesk/platform/arayuz/tepsi.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -25,16 +30,19 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <utility>
 
@@ -83,29 +91,6 @@ public:
         return style()->sizeFromContents(QStyle::CT_ComboBox, &secenek, metin, this);
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
-};
-
-// The application's style sheet gives every push button a minimum height
-// of its own, which replaces one set in code whenever the button is
-// polished (at its first showing and at every theme change). This puts the
-// button's own minimum back each time.
-class AsgariYukseklik final : public QObject {
-public:
-    AsgariYukseklik(QWidget& arac, int yukseklik) : QObject(&arac), _yukseklik(yukseklik) {
-        arac.setMinimumHeight(yukseklik);
-        arac.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* nesne, QEvent* olay) override {
-        if (olay->type() == QEvent::Polish || olay->type() == QEvent::StyleChange) {
-            static_cast<QWidget*>(nesne)->setMinimumHeight(_yukseklik);
-        }
-        return false;
-    }
-
-private:
-    int _yukseklik;
 };
 
 // Scrolls the page only when it does not fit: whether it fits is judged at
@@ -157,7 +142,7 @@ void sik_kart(bilesenler::Kart& kart) {
 
 // A button that shows only an icon: as narrow as it is high.
 void simge_dugmesi(QPushButton& dugme, const QString& simge_adi, const QString& ipucu) {
-    dugme.setIcon(tema::simge(simge_adi));
+    bilesenler::tema_simgesi(dugme, simge_adi);
     dugme.setToolTip(ipucu);
     dugme.setStyleSheet(QStringLiteral("padding: 6px;"));
 }
@@ -165,7 +150,7 @@ void simge_dugmesi(QPushButton& dugme, const QString& simge_adi, const QString& 
 }  // namespace
 
 QStringList ceviri_olan_diller() {
-    const QString dizin = yol::program_klasoru() + QStringLiteral("/vesk/diller/");
+    const QString dizin = ceviri::dil_dizini() + u'/';
     QStringList kodlar;
     for (const QString& kod : ceviri::KODLAR()) {
         if (QFileInfo::exists(dizin + kod + QStringLiteral(".json"))) kodlar << kod;
@@ -276,7 +261,8 @@ QWidget* AnaPencere::_kurulum_sayfasi() {
     sik_kart(*engel_karti);
     auto* hazir = new akis_duzeni::AkisDuzeni(6, 6);
     for (const ayarlar::HazirListe& liste : ayarlar::HAZIR_LISTELER()) {
-        auto* cip = new QPushButton(tema::simge(QStringLiteral("add"), 16), D(QStringLiteral("hazir.") + liste.kategori));
+        auto* cip = new QPushButton(D(QStringLiteral("hazir.") + liste.kategori));
+        bilesenler::tema_simgesi(*cip, QStringLiteral("add"), 16);
         cip->setObjectName(QStringLiteral("cip"));
         cip->setIconSize(QSize(16, 16));
         cip->setStyleSheet(QStringLiteral("padding: 4px 9px;"));
@@ -331,7 +317,7 @@ QWidget* AnaPencere::_kurulum_sayfasi() {
 
     _baslat = new tema::BirincilDugme(D("kurulum.baslat"));
     _baslat->setDefault(true);
-    new AsgariYukseklik(*_baslat, 48);
+    bilesenler::asgari_yukseklik(*_baslat, 48);
     _baslat->setFont(bilesenler::yazi_tipi(*this, 1.15, true));
     connect(_baslat, &QPushButton::clicked, this, ic::koru([this] { _baslat_tiklandi(); }));
     duzen->addWidget(_baslat);
@@ -378,7 +364,7 @@ void AnaPencere::_erisim_adlari() {
 QPushButton* AnaPencere::_sure_dugmesi(const QString& metin, int kimlik) {
     auto* dugme = new vurgu_dugmesi::VurguDugmesi(metin, true);
     dugme->setCheckable(true);
-    new AsgariYukseklik(*dugme, 34);
+    bilesenler::asgari_yukseklik(*dugme, 34);
     _sure_grubu->addButton(dugme, kimlik);
     return dugme;
 }
@@ -402,25 +388,92 @@ int AnaPencere::_secili_sure_dk() {
     return kimlik;
 }
 
+// --- Start by hand ----------------------------------------------------------------
+
 void AnaPencere::_izin_degisti(bool /*acik*/) { _kurulum_durumu(); }
 
+void AnaPencere::_baslat_tiklandi() {
+    if (_oturum) return;
+    // Each question runs a nested event loop in which the tick goes on and
+    // may open a scheduled session. An answer then no longer fits what the
+    // window holds, so the start gives way to that session.
+    const std::uint64_t oturum_no = _oturum_no;
+    const auto baska_oturum_basladi = [&] { return _oturum || _oturum_no != oturum_no; };
+    Sorucu& sorucu = *_hizmetler.sorucu;
+
+    const QStringList programlar = _ogeler(*_programlar);
+    QStringList siteler = _ogeler(*_siteler);
+    bool izin = _izin_modu->isChecked();
+    if ((!siteler.isEmpty() || izin) && !_hizmetler.yonetici_mi()) {
+        if (!sorucu.soru(this, ic::urun_adi(), D("kurulum.yonetici_soru")) || baska_oturum_basladi()) return;
+        // For this session only: the screen keeps its sites and its box.
+        siteler.clear();
+        izin = false;
+    }
+    if (programlar.isEmpty() && siteler.isEmpty() && !izin) {
+        sorucu.bilgi(this, ic::urun_adi(), D("kurulum.program_yok"));
+        return;
+    }
+    const int dk = _secili_sure_dk();
+    const bool zorlu = _zorlu->isChecked();
+    if (zorlu) {
+        if (!sorucu.soru(this, D("kurulum.zorlu"), D("kurulum.zorlu_soru", {{"dk", dk}})) || baska_oturum_basladi()) {
+            return;
+        }
+    }
+    const bool pomodoro = _pomodoro->isChecked();
+
+    // The choices become the defaults of the next start. The lists are
+    // stored as the screen shows them, also the sites dropped above.
+    _listeleri_kaydet();
+    ayarlar::ayar_yaz("pomodoro", pomodoro);
+    if (pomodoro) {
+        ayarlar::ayar_yaz("pomodoro_dongu", _pomodoro_dongu->value());
+    } else {
+        ayarlar::ayar_yaz("sure_dk", dk);
+    }
+    ayarlar::ayar_yaz("zorlu", zorlu);
+    ayarlar::ayar_yaz("izin_modu", izin);
+
+    _oturumu_ac(oturum::yeni(dk * 60.0, programlar, siteler, zorlu, {}, pomodoro, izin, *_hizmetler.saat));
+}
+
+// --- Statistics tiles and language ---------------------------------------------------
+
+void AnaPencere::_istatistigi_tazele() {
+    const istatistik::Ozet o = istatistik::ozet(*_hizmetler.saat);
+    _bugun->ayarla(bilesenler::sure_ozeti(static_cast<double>(o.bugun_sn)));
+    _hafta->ayarla(bilesenler::sure_ozeti(static_cast<double>(o.hafta_sn)));
+    _seri->ayarla(D("bicim.gun", {{"sayi", o.seri_gun}}));
+}
+
+void AnaPencere::_dil_secildi() {
+    const QString kod = _dil->currentData().toString();
+    if (kod.isEmpty()) return;
+    try {
+        ayarlar::ayar_yaz("dil", kod.toStdString());
+        _listeleri_kaydet();
+    } catch (...) {
+        // The settings cannot be written: the language stays as it is, and
+        // so does the choice the combo shows.
+        const QSignalBlocker sessiz(_dil);
+        _dil->setCurrentIndex(std::max(0, _dil->findData(ceviri::aktif_dil())));
+        throw;
+    }
+    if (auto* uygulama = qobject_cast<QApplication*>(QCoreApplication::instance())) dil::uygula(*uygulama, kod);
+    // Without a way to build a new window this one keeps the texts it was
+    // built with; the choice takes effect at the next start.
+    if (!_dil_degisti) return;
+    // This window is done: it must run no more ticks (and so start no
+    // scheduled session) while its successor takes over the tray.
+    _zamanlayici->stop();
+    _tepsi->gizle();
+    hide();
+    // Deleted later, not now: this runs inside a signal of its own combo box.
+    deleteLater();
+    _dil_degisti();
+}
+
 // --- Handled elsewhere --------------------------------------------------------------
-
-// The start checks and the session's creation come with the start of a
-// session by hand.
-void AnaPencere::_baslat_tiklandi() {}
-
-// The tiles keep their placeholder until they are filled from the history,
-// which comes with the statistics.
-void AnaPencere::_istatistigi_tazele() {}
-
-// The weekly report opens here once that window exists; until then the
-// header's report button does nothing. It belongs with the other window
-// openers and moves there with the report.
-void AnaPencere::_rapor_ac() {}
-
-// Switching the language rebuilds the window; it comes with the language
-// choice.
-void AnaPencere::_dil_secildi() {}
 
 }  // namespace vesk::arayuz::ana_pencere

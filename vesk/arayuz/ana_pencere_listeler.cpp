@@ -5,8 +5,9 @@
 #include "vesk/arayuz/ana_pencere_ic.h"
 
 #include "vesk/arayuz/akis_duzeni.h"
+#include "vesk/arayuz/bilesenler.h"
+#include "vesk/arayuz/pencere_ac.h"
 #include "vesk/arayuz/sarvimonte_tema/bilesenler.h"
-#include "vesk/arayuz/sarvimonte_tema/simgeler.h"
 #include "vesk/arayuz/sorucu.h"
 #include "vesk/ayarlar.h"
 #include "vesk/ceviri.h"
@@ -28,7 +29,6 @@
 namespace vesk::arayuz::ana_pencere {
 
 using ceviri::D;
-namespace tema = sarvimonte_tema;
 
 namespace {
 
@@ -79,7 +79,8 @@ QWidget* AnaPencere::_program_sekmesi(const Json& tercih) {
     // The ways in above the list, as on the site tab; in languages with
     // long texts the second button moves below the first.
     auto* ekleme_satiri = new akis_duzeni::AkisDuzeni(6, 6);
-    auto* calisanlar = new QPushButton(tema::simge(QStringLiteral("add")), D("kurulum.calisanlardan"));
+    auto* calisanlar = new QPushButton(D("kurulum.calisanlardan"));
+    bilesenler::tema_simgesi(*calisanlar, QStringLiteral("add"));
     connect(calisanlar, &QPushButton::clicked, this, ic::koru([this] { _calisanlardan_ekle(); }));
     auto* dosyalar = new QPushButton(D("kurulum.exe_sec"));
     connect(dosyalar, &QPushButton::clicked, this, ic::koru([this] { _exe_sec(); }));
@@ -91,7 +92,8 @@ QWidget* AnaPencere::_program_sekmesi(const Json& tercih) {
     duzen->addWidget(_programlar, 1);
 
     auto* alt_satir = new QHBoxLayout;
-    _program_kaldir = new QPushButton(tema::simge(QStringLiteral("delete")), D("kurulum.kaldir"));
+    _program_kaldir = new QPushButton(D("kurulum.kaldir"));
+    bilesenler::tema_simgesi(*_program_kaldir, QStringLiteral("delete"));
     connect(_program_kaldir, &QPushButton::clicked, this, ic::koru([this] { _secileni_kaldir(*_programlar); }));
     alt_satir->addStretch(1);
     alt_satir->addWidget(_program_kaldir);
@@ -107,7 +109,8 @@ QWidget* AnaPencere::_site_sekmesi(const Json& tercih) {
     girdi_satiri->setSpacing(6);
     _site_girdisi = new QLineEdit;
     _site_girdisi->setPlaceholderText(D("kurulum.site_ornek"));
-    auto* ekle = new QPushButton(tema::simge(QStringLiteral("add")), D("secici.ekle"));
+    auto* ekle = new QPushButton(D("secici.ekle"));
+    bilesenler::tema_simgesi(*ekle, QStringLiteral("add"));
     connect(_site_girdisi, &QLineEdit::returnPressed, this, ic::koru([this] { _site_girdisini_ekle(); }));
     connect(ekle, &QPushButton::clicked, this, ic::koru([this] { _site_girdisini_ekle(); }));
     girdi_satiri->addWidget(_site_girdisi, 1);
@@ -124,7 +127,8 @@ QWidget* AnaPencere::_site_sekmesi(const Json& tercih) {
     _izin_modu->setToolTip(D("kurulum.izin_ipucu"));
     _izin_modu->setChecked(ic::tercih_dogru(tercih, "izin_modu"));
     connect(_izin_modu, &QCheckBox::toggled, this, gunluk::korunan([this](bool acik) { _izin_degisti(acik); }));
-    _site_kaldir = new QPushButton(tema::simge(QStringLiteral("delete")), D("kurulum.kaldir"));
+    _site_kaldir = new QPushButton(D("kurulum.kaldir"));
+    bilesenler::tema_simgesi(*_site_kaldir, QStringLiteral("delete"));
     connect(_site_kaldir, &QPushButton::clicked, this, ic::koru([this] { _secileni_kaldir(*_siteler); }));
     izin_satiri->addWidget(_izin_modu);
     izin_satiri->addStretch(1);
@@ -219,9 +223,14 @@ void AnaPencere::_site_girdisini_ekle() {
     _hizmetler.sorucu->uyari(this, ic::urun_adi(), D("kurulum.site_gecersiz", {{"ad", yazilan.trimmed()}}));
 }
 
-// The running-program picker comes with the start of sessions; until then
-// the button adds nothing.
-void AnaPencere::_calisanlardan_ekle() {}
+void AnaPencere::_calisanlardan_ekle() {
+    const QStringList mevcut = _ogeler(*_programlar);
+    // Destroyed on return: a listing still under way is then dropped.
+    const auto secici = pencere_ac::ac<ProgramSecici>(*_isci, QSet<QString>(mevcut.begin(), mevcut.end()),
+                                                      *_hizmetler.surecler, this);
+    if (!secici || _hizmetler.sorucu->calistir(*secici) != QDialog::Accepted) return;
+    _program_ekle(secici->secilenler());
+}
 
 void AnaPencere::_exe_sec() {
     _program_ekle(

@@ -120,7 +120,7 @@ void AnaPencere::_oturumu_ac(oturum::Oturum o) {
     _zorlu_etiketi->setVisible(ot.zorlu);
     _bitir->setText(D(ot.zorlu ? "oturum.acil_cikis" : "oturum.bitir"));
     _cik_eylemi->setEnabled(!ot.zorlu);
-    _baslangic_eylemi->setEnabled(!ot.zorlu);
+    _baslangic_eylemini_ayarla();
     if (ot.zorlu) {
         _gozcuyu_sahiplen();
         _gecici_gorevi_kur();
@@ -337,7 +337,7 @@ void AnaPencere::_oturumu_kapat(bool tamamlandi) {
     _gozcu.reset();
     _gozcu_hatasi.clear();
     _cik_eylemi->setEnabled(true);
-    _baslangic_eylemi->setEnabled(true);
+    _baslangic_eylemini_ayarla();
     gunluk::korumali([this] { _gecici_gorevi_kaldir(); });
     _sayfalar->setCurrentIndex(0);
     _tepsi->simge_ayarla(urun_simge::uygulama_ikonu());

@@ -57,11 +57,11 @@ QWidget* AnaPencere::_oturum_sayfasi() {
     _zorlu_etiketi = bilesenler::rozet(D("oturum.zorlu_acik"));
 
     _mola = new QPushButton;
-    _mola->setMinimumHeight(38);
+    bilesenler::asgari_yukseklik(*_mola, 38);
     connect(_mola, &QPushButton::clicked, this, ic::koru([this] { _mola_tiklandi(); }));
 
     _bitir = new QPushButton(D("oturum.bitir"));
-    _bitir->setMinimumHeight(38);
+    bilesenler::asgari_yukseklik(*_bitir, 38);
     connect(_bitir, &QPushButton::clicked, this, ic::koru([this] { _bitir_tiklandi(); }));
 
     auto* dugmeler = new QHBoxLayout;

@@ -6,9 +6,15 @@
 
 #include "vesk/arayuz/ana_pencere_ic.h"
 
+#include "vesk/arayuz/ayarlar_penceresi.h"
+#include "vesk/arayuz/hakkinda_penceresi.h"
 #include "vesk/arayuz/isci.h"
+#include "vesk/arayuz/pencere_ac.h"
+#include "vesk/arayuz/rapor_penceresi.h"
+#include "vesk/arayuz/rehber_penceresi.h"
 #include "vesk/arayuz/sorucu.h"
 #include "vesk/arayuz/urun_simge.h"
+#include "vesk/arayuz/yardim_penceresi.h"
 #include "vesk/ayarlar.h"
 #include "vesk/ceviri.h"
 #include "vesk/engelleyici.h"
@@ -18,9 +24,11 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 
 #include <stdexcept>
@@ -31,13 +39,26 @@ using ceviri::D;
 
 namespace {
 
-
 // Where the maker's frequently asked questions live below the web site.
 constexpr char SSS_YOLU[] = "/sss";
 
 // How long the first-run guide waits after the window, so the window is on
 // the screen first.
 constexpr int REHBER_GECIKMESI_MS = 400;
+
+// The start-with-system entry's text: the logon task is the Windows task
+// scheduler's, and elsewhere the entry must not name Windows.
+#ifdef Q_OS_WIN
+constexpr char BASLANGIC_ANAHTARI[] = "tepsi.windows_ile";
+#else
+constexpr char BASLANGIC_ANAHTARI[] = "tepsi.sistemle";
+#endif
+
+// The success flag of a change's result pair; false when the job failed.
+bool degisiklik_basarili(const std::any& sonuc, const std::exception_ptr& hata) {
+    const auto* s = std::any_cast<otomatik_baslat::Sonuc>(&sonuc);
+    return !hata && s != nullptr && s->basarili;
+}
 
 }  // namespace
 
@@ -86,11 +107,41 @@ void AnaPencere::_menu_kur() {
     yardim->addAction(hakkinda);
 }
 
-// The secondary windows open here once they exist; until then their entries
-// do nothing.
-void AnaPencere::_ayarlari_ac() {}
-void AnaPencere::_hakkinda_ac() {}
-void AnaPencere::_yardimi_ac(const std::optional<QString>&) {}
+// --- Window openers ---------------------------------------------------------------
+// Each opening builds a new window and forgets it after its modal run, so
+// every window shows what is stored now. A window that cannot be built
+// opens nothing (the opener logs why).
+
+void AnaPencere::_ayarlari_ac() {
+    // Called from the settings window's own handler: the main window is its
+    // parent and outlives it, but the guard costs nothing.
+    QPointer<AnaPencere> bu(this);
+    std::function<void()> istatistik_silindi = [bu] {
+        if (bu) gunluk::korumali([&] { bu->_istatistigi_tazele(); });
+    };
+    if (auto pencere = pencere_ac::ac<ayarlar_penceresi::AyarlarPenceresi>(*_isci, std::move(istatistik_silindi),
+                                                                           _hizmetler.sorucu, this)) {
+        _hizmetler.sorucu->calistir(*pencere);
+    }
+}
+
+void AnaPencere::_hakkinda_ac() {
+    if (auto pencere = pencere_ac::ac<hakkinda_penceresi::HakkindaPenceresi>(this)) {
+        _hizmetler.sorucu->calistir(*pencere);
+    }
+}
+
+void AnaPencere::_yardimi_ac(const std::optional<QString>& konu) {
+    if (auto pencere = pencere_ac::ac<yardim_penceresi::YardimPenceresi>(this, konu.value_or(QString()))) {
+        _hizmetler.sorucu->calistir(*pencere);
+    }
+}
+
+void AnaPencere::_rapor_ac() {
+    if (auto pencere = pencere_ac::ac<rapor_penceresi::RaporPenceresi>(*_hizmetler.saat, this)) {
+        _hizmetler.sorucu->calistir(*pencere);
+    }
+}
 
 // --- Tray ------------------------------------------------------------------------
 
@@ -102,7 +153,7 @@ void AnaPencere::_tepsi_kur() {
     auto* goster = new QAction(D("tepsi.goster"), this);
     connect(goster, &QAction::triggered, this, ic::koru([this] { pencereyi_goster(); }));
 
-    _baslangic_eylemi = new QAction(D("tepsi.windows_ile"), this);
+    _baslangic_eylemi = new QAction(D(QString::fromLatin1(BASLANGIC_ANAHTARI)), this);
     _baslangic_eylemi->setCheckable(true);
     _baslangic_eylemi->setEnabled(false);
     // Only the user's click changes the task; a check mark set from a
@@ -132,6 +183,9 @@ void AnaPencere::_tepsi_kur() {
 
     _tepsi->menu_ayarla(menu);
     connect(_tepsi, &platform::Tepsi::balon_tiklandi, this, ic::koru([this] { _bildirime_tiklandi(); }));
+    // A click is taken for the balloon shown last: once another balloon has
+    // replaced the new-version one, no click opens the download any more.
+    connect(_tepsi, &platform::Tepsi::balon_gosterildi, this, [this] { _yeni_surum.reset(); });
     connect(_tepsi, &platform::Tepsi::etkinlestirildi, this, [this](platform::Tepsi::Neden neden) {
                 if (neden == platform::Tepsi::Neden::Tiklama) gunluk::korumali([this] { pencereyi_goster(); });
             });
@@ -204,20 +258,25 @@ void AnaPencere::rehberi_goster_gerekirse() {
 void AnaPencere::_rehberi_ac() {
     if (_oturum) return;
     pencereyi_goster();
+    const auto rehber = pencere_ac::ac<rehber_penceresi::RehberPenceresi>(this);
+    if (!rehber) return;
+    // The guide is modal: meanwhile the tick runs on, and a scheduled
+    // session may start; the chosen lists are added all the same.
+    const bool kabul = _hizmetler.sorucu->calistir(*rehber) == QDialog::Accepted;
+    ayarlar::ayar_yaz("rehber_goruldu", true);
+    if (!kabul) return;
+    for (const QString& anahtar : rehber->secilenler()) _hazir_ekle(anahtar);
+    _listeleri_kaydet();
 }
 
 void AnaPencere::guncellemeyi_denetle() {
-    if (!ayarlar::guncelleme_adresi_var_mi()) return;
+    // The same address and check as the settings window's button.
+    const QString adres = ayarlar_penceresi::_guncelleme_adresi();
+    if (adres.isEmpty()) return;
     if (!ayarlar::tercih("guncelleme_acik")) return;
-    const Saat* saat = _hizmetler.saat;
-    if (!guncelleme::zamani_geldi_mi(0.0, *saat)) return;
-    const QString adres = QString::fromUtf8(ayarlar::GUNCELLEME_ADRESI);
+    if (!guncelleme::zamani_geldi_mi(0.0, *_hizmetler.saat)) return;
     _isci->calistir(
-        [adres, saat] {
-            guncelleme::Secenekler secenekler;
-            secenekler.saat = saat;
-            return std::any(guncelleme::kontrol_et(adres, QString::fromUtf8(SURUM), secenekler));
-        },
+        [adres, denetle = ayarlar_penceresi::_denetleyici()] { return std::any(denetle(adres)); },
         [this](std::any yeni, std::exception_ptr hata) {
             gunluk::korumali([&] { _guncelleme_sonucu(std::move(yeni), hata); });
         },
@@ -231,8 +290,9 @@ void AnaPencere::_guncelleme_sonucu(std::any yeni, std::exception_ptr hata) {
     }
     const auto* surum = std::any_cast<std::optional<guncelleme::YeniSurum>>(&yeni);
     if (surum == nullptr || !*surum) return;
+    _tepsi->balon_goster(D("guncelleme.baslik"), D("guncelleme.var", {{"surum", (*surum)->surum}}));
+    // Set after the balloon: showing it forgets any earlier offer.
     _yeni_surum = **surum;
-    _tepsi->balon_goster(D("guncelleme.baslik"), D("guncelleme.var", {{"surum", _yeni_surum->surum}}));
 }
 
 void AnaPencere::_bildirime_tiklandi() {
@@ -251,7 +311,19 @@ void AnaPencere::_gecici_gorevi_kur() {
     platform::SurecHizmeti* surecler = _hizmetler.surecler;
     _isci->calistir(
         [surecler] {
-            if (otomatik_baslat::acik_mi(*surecler) == otomatik_baslat::Durum::Acik) return std::any(false);
+            otomatik_baslat::AracCiktisi sorgu;
+            switch (otomatik_baslat::acik_mi(sorgu, *surecler)) {
+                case otomatik_baslat::Durum::Acik:
+                    return std::any(false);
+                case otomatik_baslat::Durum::Bilinmiyor:
+                    // A task that may exist is neither replaced nor claimed:
+                    // it may be the user's own, which the end of the session
+                    // would then delete.
+                    throw std::runtime_error(
+                        D("baslangic.olusturulamadi", {{"ayrinti", sorgu.metin.trimmed()}}).toStdString());
+                case otomatik_baslat::Durum::Kapali:
+                    break;
+            }
             const otomatik_baslat::Sonuc sonuc = otomatik_baslat::ac(*surecler);
             if (!sonuc.basarili) throw std::runtime_error(sonuc.mesaj.toStdString());
             return std::any(true);
@@ -270,9 +342,7 @@ void AnaPencere::_gecici_gorevi_kur() {
 }
 
 void AnaPencere::_gecici_gorevi_kaldir() {
-    const Json tercih = ayarlar::ayarlari_oku();
-    const auto gorev = tercih.find("gecici_gorev");
-    if (gorev == tercih.end() || !gorev->is_boolean() || !gorev->get<bool>()) return;
+    if (!ic::tercih_dogru(ayarlar::ayarlari_oku(), "gecici_gorev")) return;
     platform::SurecHizmeti* surecler = _hizmetler.surecler;
     _isci->calistir([surecler] { return std::any(otomatik_baslat::kapat(*surecler)); },
                     [this](std::any sonuc, std::exception_ptr hata) {
@@ -286,17 +356,19 @@ void AnaPencere::_gecici_gorevi_kaldir() {
                     true, this);
 }
 
-void AnaPencere::_baslangic_durumu_sor() {
+void AnaPencere::_baslangic_durumu_sor(bool degisiklik_sonu) {
     platform::SurecHizmeti* surecler = _hizmetler.surecler;
     _isci->calistir([surecler] { return std::any(otomatik_baslat::acik_mi(*surecler)); },
-                    [this](std::any acik, std::exception_ptr hata) {
+                    [this, degisiklik_sonu](std::any acik, std::exception_ptr hata) {
+                        if (degisiklik_sonu && _baslangic_degisiyor > 0) --_baslangic_degisiyor;
                         gunluk::korumali([&] { _baslangic_durumu(std::move(acik), hata); });
                     },
                     true, this);
 }
 
 void AnaPencere::_baslangic_durumu(std::any acik, std::exception_ptr hata) {
-    _baslangic_eylemi->setEnabled(!(_oturum && _oturum->zorlu));
+    _baslangic_yanitlandi = true;
+    _baslangic_eylemini_ayarla();
     if (hata) return;
     const auto* durum = std::any_cast<otomatik_baslat::Durum>(&acik);
     // A query that could not tell leaves the check mark as it was.
@@ -304,30 +376,40 @@ void AnaPencere::_baslangic_durumu(std::any acik, std::exception_ptr hata) {
     _baslangic_eylemi->setChecked(*durum == otomatik_baslat::Durum::Acik);
 }
 
+void AnaPencere::_baslangic_eylemini_ayarla() {
+    _baslangic_eylemi->setEnabled(_baslangic_yanitlandi && _baslangic_degisiyor == 0 && !(_oturum && _oturum->zorlu));
+}
+
 void AnaPencere::_baslangic_degistir(bool acilsin) {
-    _baslangic_eylemi->setEnabled(false);
+    ++_baslangic_degisiyor;
+    _baslangic_eylemini_ayarla();
     platform::SurecHizmeti* surecler = _hizmetler.surecler;
     _isci->calistir(
         [surecler, acilsin] {
             return std::any(acilsin ? otomatik_baslat::ac(*surecler) : otomatik_baslat::kapat(*surecler));
         },
-        [this](std::any sonuc, std::exception_ptr hata) {
+        [this, acilsin](std::any sonuc, std::exception_ptr hata) {
+            // The click has already moved the check mark. When the change
+            // failed and the query cannot tell (no task tool at all), it
+            // would be left claiming what did not happen.
+            if (!degisiklik_basarili(sonuc, hata)) _baslangic_eylemi->setChecked(!acilsin);
             gunluk::korumali([&] { _baslangic_sonucu(std::move(sonuc), hata); });
         },
         false, this);
 }
 
 void AnaPencere::_baslangic_sonucu(std::any sonuc, std::exception_ptr hata) {
-    bool basarili = false;
-    QString mesaj;
-    if (hata) {
-        mesaj = isci::hata_metni(hata);
-    } else if (const auto* s = std::any_cast<otomatik_baslat::Sonuc>(&sonuc)) {
-        basarili = s->basarili;
-        mesaj = s->mesaj;
+    // The follow-up query is queued first, so that the entry comes back
+    // whatever happens below.
+    _baslangic_durumu_sor(true);
+    if (!degisiklik_basarili(sonuc, hata)) {
+        const auto* s = std::any_cast<otomatik_baslat::Sonuc>(&sonuc);
+        _hizmetler.sorucu->uyari(this, ic::urun_adi(), hata || s == nullptr ? isci::hata_metni(hata) : s->mesaj);
+        return;
     }
-    if (!basarili) _hizmetler.sorucu->uyari(this, ic::urun_adi(), mesaj);
-    _baslangic_durumu_sor();
+    // The task is now the user's choice, or gone: a task the program once
+    // made for a hard session is no longer its to delete.
+    if (ic::tercih_dogru(ayarlar::ayarlari_oku(), "gecici_gorev")) ayarlar::ayar_yaz("gecici_gorev", false);
 }
 
 }  // namespace vesk::arayuz::ana_pencere

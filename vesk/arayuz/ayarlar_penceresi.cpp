@@ -45,12 +45,12 @@ Denetim& yerine_gecen() {
     return denetim;
 }
 
-Denetleyici denetleyici() {
+}  // namespace
+
+Denetleyici _denetleyici() {
     if (yerine_gecen().denetleyici) return yerine_gecen().denetleyici;
     return [](const QString& adres) { return guncelleme::kontrol_et(adres); };
 }
-
-}  // namespace
 
 QString _guncelleme_adresi() {
     if (yerine_gecen().denetleyici) return yerine_gecen().adres;
@@ -144,7 +144,7 @@ void AyarlarPenceresi::_simdi_kontrol() {
     _kontrol->setEnabled(false);
     _durum->setText(D("ayarlar.kontrol_ediliyor"));
     _isci->calistir(
-        [adres = _guncelleme_adresi(), denetle = denetleyici()]() -> std::any { return denetle(adres); },
+        [adres = _guncelleme_adresi(), denetle = _denetleyici()]() -> std::any { return denetle(adres); },
         [this](std::any sonuc, std::exception_ptr hata) {
             gunluk::korumali([&] {
                 std::optional<YeniSurum> yeni;

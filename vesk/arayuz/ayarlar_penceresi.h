@@ -73,10 +73,12 @@ public:
     bool _kapandi = false;
 };
 
-// The address and check the window uses: the build's GUNCELLEME_ADRESI and
-// guncelleme::kontrol_et, unless a test put others in place with
-// _denetimi_ayarla (an empty denetleyici goes back to the build's).
+// The address and check the window uses (and the main window's automatic
+// check too): the build's GUNCELLEME_ADRESI and guncelleme::kontrol_et,
+// unless a test put others in place with _denetimi_ayarla (an empty
+// denetleyici goes back to the build's).
 QString _guncelleme_adresi();
+Denetleyici _denetleyici();
 void _denetimi_ayarla(const QString& adres, Denetleyici denetleyici);
 
 }  // namespace vesk::arayuz::ayarlar_penceresi

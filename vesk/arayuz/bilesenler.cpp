@@ -1,9 +1,13 @@
 #include "vesk/arayuz/bilesenler.h"
 
+#include "vesk/arayuz/sarvimonte_tema/simgeler.h"
 #include "vesk/arayuz/sarvimonte_tema/tema.h"
+#include "vesk/gunluk.h"
 #include "vesk/ceviri.h"
 
+#include <QAbstractButton>
 #include <QColor>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
@@ -46,6 +50,38 @@ QFont yazi_tipi(const QWidget& ebeveyn, double carpan, bool kalin) {
     return yazi;
 }
 
+namespace {
+
+class AsgariYukseklik final : public QObject {
+public:
+    AsgariYukseklik(QWidget& arac, int yukseklik) : QObject(&arac), _yukseklik(yukseklik) {
+        arac.setMinimumHeight(yukseklik);
+        arac.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* nesne, QEvent* olay) override {
+        if (olay->type() == QEvent::Polish) {
+            // The style polishes the widget in the widget's own handling of
+            // this event, after the filters have seen it: let that happen
+            // first, then put the height back.
+            nesne->event(olay);
+            static_cast<QWidget*>(nesne)->setMinimumHeight(_yukseklik);
+            return true;
+        }
+        // A new sheet polishes the widget before telling it of the change.
+        if (olay->type() == QEvent::StyleChange) static_cast<QWidget*>(nesne)->setMinimumHeight(_yukseklik);
+        return false;
+    }
+
+private:
+    int _yukseklik;
+};
+
+}  // namespace
+
+void asgari_yukseklik(QWidget& arac, int yukseklik) { new AsgariYukseklik(arac, yukseklik); }
+
 QLabel* rozet(const QString& metin) {
     auto* etiket = new QLabel(metin);
     etiket->setObjectName(QStringLiteral("rozet"));
@@ -57,6 +93,14 @@ QLabel* soluk(const QString& metin) {
     auto* etiket = new QLabel(metin);
     etiket->setObjectName(QStringLiteral("soluk"));
     return etiket;
+}
+
+void tema_simgesi(QAbstractButton& dugme, const QString& ad, int boyut) {
+    dugme.setIcon(sarvimonte_tema::simge(ad, boyut));
+    QObject::connect(&sarvimonte_tema::tema_degisti_sinyali(), &sarvimonte_tema::TemaSinyalleri::degisti, &dugme,
+                     [&dugme, ad, boyut] {
+                         gunluk::korumali([&] { dugme.setIcon(sarvimonte_tema::simge(ad, boyut)); });
+                     });
 }
 
 // --- Countdown ring -------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+class QAbstractButton;
 class QLabel;
 
 namespace vesk::arayuz::bilesenler {
@@ -40,11 +41,22 @@ QString sure_ozeti(double sn);
 // bold exactly when kalin is set. ebeveyn is not changed.
 QFont yazi_tipi(const QWidget& ebeveyn, double carpan, bool kalin = false);
 
+// Keeps arac at least yukseklik pixels high. The application's style sheet
+// gives every push button a minimum height of its own, which replaces one
+// set in code whenever the widget is polished (at its first showing and at
+// every theme change); this puts the widget's own back each time.
+void asgari_yukseklik(QWidget& arac, int yukseklik);
+
 // New labels without a parent; whoever places them owns them.
 // rozet: a badge, fixed size in both directions.
 QLabel* rozet(const QString& metin);
 // soluk: dim text.
 QLabel* soluk(const QString& metin = {});
+
+// Puts the single-colour icon ad (boyut pixels) on dugme, and puts it there
+// again after every theme change: an icon keeps the text colour it was made
+// in, so one made in the light theme would vanish on a dark button.
+void tema_simgesi(QAbstractButton& dugme, const QString& ad, int boyut = 20);
 
 // --- Countdown ring ------------------------------------------------------------------
 

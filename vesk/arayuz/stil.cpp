@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QPointF>
 #include <QSaveFile>
 #include <QSize>
 
@@ -23,7 +24,10 @@ namespace tema = vesk::arayuz::sarvimonte_tema;
 
 namespace {
 
+// Drawn at twice the size they are shown at, so they stay sharp on screens
+// that scale by two.
 const QSize OK_BOYUTU(20, 12);
+const QSize TIK_BOYUTU(24, 24);
 
 QString& ayarlanan_klasor() {
     static QString klasor;
@@ -51,27 +55,62 @@ bool klasoru_hazirla(const QString& klasor) {
 
 // An image left by an earlier run is used only when it is one: it loads as
 // a PNG of the size we draw.
-bool kullanilabilir_mi(const QString& yol) {
+bool kullanilabilir_mi(const QString& yol, const QSize& boyut) {
     QImage resim;
-    return resim.load(yol, "PNG") && resim.size() == OK_BOYUTU;
+    return resim.load(yol, "PNG") && resim.size() == boyut;
 }
 
-QImage ok_ciz(const QColor& renk, bool yukari) {
-    QImage resim(OK_BOYUTU, QImage::Format_ARGB32_Premultiplied);
+// The path of the image named ad in the image folder, drawn by ciz unless a
+// usable one of that size is there ("/" separators).
+template <typename Ciz>
+QString resim_yolu(const QString& ad, const QSize& boyut, Ciz ciz) {
+    const QString klasor = ok_klasoru();
+    const QString yol = QDir(klasor).filePath(ad);
+    if (!kullanilabilir_mi(yol, boyut) && klasoru_hazirla(klasor)) {
+        // Written beside the target under a fresh name and renamed over it:
+        // a reader never sees half an image. A failure is not reported; the
+        // sheet refers to the path all the same and the next generation of
+        // the sheet tries again.
+        QSaveFile dosya(yol);
+        if (dosya.open(QIODevice::WriteOnly)) {
+            if (ciz().save(&dosya, "PNG")) {
+                dosya.commit();
+            } else {
+                dosya.cancelWriting();
+            }
+        }
+    }
+    QString sonuc = yol;
+    sonuc.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return sonuc;
+}
+
+QString renk_eki(const QColor& renk) { return renk.name(QColor::HexRgb).mid(1); }
+
+// A round-ended line through three points on a transparent image: the
+// arrows and the tick.
+QImage cizgi_ciz(const QSize& boyut, const QColor& renk, qreal kalinlik, QPointF a, QPointF b, QPointF c) {
+    QImage resim(boyut, QImage::Format_ARGB32_Premultiplied);
     resim.fill(Qt::transparent);
     QPainter boya(&resim);
     boya.setRenderHint(QPainter::Antialiasing, true);
-    boya.setPen(QPen(renk, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    boya.setPen(QPen(renk, kalinlik, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     boya.setBrush(Qt::NoBrush);
-    const qreal y1 = yukari ? 9 : 3;
-    const qreal y2 = yukari ? 3 : 9;
     QPainterPath yol;
-    yol.moveTo(4, y1);
-    yol.lineTo(10, y2);
-    yol.lineTo(16, y1);
+    yol.moveTo(a);
+    yol.lineTo(b);
+    yol.lineTo(c);
     boya.drawPath(yol);
     boya.end();
     return resim;
+}
+
+QImage tik_ciz(const QColor& renk) { return cizgi_ciz(TIK_BOYUTU, renk, 3.6, {5, 12}, {9.5, 17}, {19, 5.5}); }
+
+QImage ok_ciz(const QColor& renk, bool yukari) {
+    const qreal y1 = yukari ? 9 : 3;
+    const qreal y2 = yukari ? 3 : 9;
+    return cizgi_ciz(OK_BOYUTU, renk, 2.4, {4, y1}, {10, y2}, {16, y1});
 }
 
 // The style-sheet parser refuses the whole sheet when an unquoted url holds
@@ -108,27 +147,14 @@ QString ok_klasoru() {
 void ok_klasorunu_ayarla(const QString& klasor) { ayarlanan_klasor() = klasor; }
 
 QString _ok_resmi(const QColor& renk, bool yukari) {
-    const QString klasor = ok_klasoru();
     const QString ad = QStringLiteral("vesk_ok_") + (yukari ? QLatin1Char('y') : QLatin1Char('a')) +
-                       QLatin1Char('_') + renk.name(QColor::HexRgb).mid(1) + QStringLiteral(".png");
-    const QString yol = QDir(klasor).filePath(ad);
-    if (!kullanilabilir_mi(yol) && klasoru_hazirla(klasor)) {
-        // Written beside the target under a fresh name and renamed over it:
-        // a reader never sees half an image. A failure stays quiet, since a
-        // missing arrow is no reason to refuse the whole sheet, and the file
-        // is still missing the next time the sheet is made, which tries again.
-        QSaveFile dosya(yol);
-        if (dosya.open(QIODevice::WriteOnly)) {
-            if (ok_ciz(renk, yukari).save(&dosya, "PNG")) {
-                dosya.commit();
-            } else {
-                dosya.cancelWriting();
-            }
-        }
-    }
-    QString sonuc = yol;
-    sonuc.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return sonuc;
+                       QLatin1Char('_') + renk_eki(renk) + QStringLiteral(".png");
+    return resim_yolu(ad, OK_BOYUTU, [&] { return ok_ciz(renk, yukari); });
+}
+
+QString _tik_resmi(const QColor& renk) {
+    return resim_yolu(QStringLiteral("vesk_tik_") + renk_eki(renk) + QStringLiteral(".png"), TIK_BOYUTU,
+                      [&] { return tik_ciz(renk); });
 }
 
 QString _sayfa(const QPalette& p) {
@@ -153,6 +179,16 @@ QString _sayfa(const QPalette& p) {
     const QString asagi = url(_ok_resmi(p.color(QPalette::Text), false));
     const QString yukari = url(_ok_resmi(p.color(QPalette::Text), true));
     const QString yaricap = QString::number(YARICAP - 2) + QStringLiteral("px");
+
+    // The style draws the box's outline from the window colour, which on the
+    // dark background leaves an unticked box all but invisible. Once the
+    // sheet gives the box a border, the style draws no tick of its own.
+    QColor kenar = QColor::fromString(metin_soluk);
+    kenar.setAlpha(koyu ? 150 : 90);
+    const QString kutu_kenari = ton_rgba(kenar);
+    const QString tik = url(_tik_resmi(p.color(QPalette::Text)));
+    const QString soluk_tik = url(_tik_resmi(p.color(QPalette::Disabled, QPalette::Text)));
+    const QString soluk_girdi = p.color(QPalette::Disabled, QPalette::Base).name();
 
     QString s;
     s.reserve(4096);
@@ -192,6 +228,13 @@ QString _sayfa(const QPalette& p) {
           {"image: " + yukari, QStringLiteral("width: 10px; height: 6px")});
     kural(QStringLiteral("QSpinBox::down-arrow, QTimeEdit::down-arrow"),
           {"image: " + asagi, QStringLiteral("width: 10px; height: 6px")});
+    // Spacing and padding keep the box and its text where the style put them.
+    kural(QStringLiteral("QCheckBox"), {QStringLiteral("spacing: 5px; padding: 3px 5px 2px 0px")});
+    kural(QStringLiteral("QCheckBox::indicator"), {QStringLiteral("width: 12px; height: 12px"), "background: " + girdi,
+                                                   "border: 1px solid " + kutu_kenari});
+    kural(QStringLiteral("QCheckBox::indicator:checked"), {"image: " + tik});
+    kural(QStringLiteral("QCheckBox::indicator:disabled"), {"background: " + soluk_girdi});
+    kural(QStringLiteral("QCheckBox::indicator:checked:disabled"), {"image: " + soluk_tik});
     kural(QStringLiteral("QComboBox QAbstractItemView"),
           {"background: " + girdi, "border: 1px solid " + cizgi, "selection-background-color: " + secim});
     kural(QStringLiteral("QListWidget"), {"background: " + girdi, "border: 1px solid " + cizgi,

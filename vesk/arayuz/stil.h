@@ -19,7 +19,7 @@ inline constexpr int YARICAP = 10;
 // theme: each call connects the regeneration once more, so call it once.
 void uygula(QApplication& uygulama);
 
-// The folder of the arrow images: a folder of the program's own inside the
+// The folder of the arrow and tick images: a folder of the program's own inside the
 // data folder ("oklar"), made private to the user. Tests put another in its
 // place with ok_klasorunu_ayarla; an empty text goes back to the default.
 QString ok_klasoru();
@@ -34,5 +34,8 @@ QString _sayfa(const QPalette& p);
 // Path of the arrow image of that colour and direction ("/" separators). The
 // file is drawn, and written atomically, unless a usable image is there.
 QString _ok_resmi(const QColor& renk, bool yukari);
+
+// Path of the check-box tick image of that colour, drawn likewise.
+QString _tik_resmi(const QColor& renk);
 
 }  // namespace vesk::arayuz::stil

@@ -38,10 +38,12 @@ public:
     void goster() override { simge_.show(); }
     void gizle() override { simge_.hide(); }
     bool gorunur_mu() const override { return simge_.isVisible(); }
-    void balon_goster(const QString& baslik, const QString& metin) override {
+    bool kullanilabilir_mi() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+protected:
+    void _balonu_goster(const QString& baslik, const QString& metin) override {
         simge_.showMessage(baslik, metin, QSystemTrayIcon::Information);
     }
-    bool kullanilabilir_mi() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
 private:
     QSystemTrayIcon simge_;

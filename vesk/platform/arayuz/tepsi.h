@@ -34,8 +34,13 @@ public:
     virtual void gizle() = 0;
     virtual bool gorunur_mu() const = 0;
     // A balloon with the information icon and the desktop's default display
-    // time.
-    virtual void balon_goster(const QString& baslik, const QString& metin) = 0;
+    // time. Every balloon goes through here, and balon_gosterildi follows it:
+    // the desktop reports a click without saying on which balloon, so the
+    // one shown last is the only one a click can be taken for.
+    void balon_goster(const QString& baslik, const QString& metin) {
+        _balonu_goster(baslik, metin);
+        emit balon_gosterildi();
+    }
     // Whether the desktop offers a notification area at all. Without one
     // the icon, its menu and its balloons are never seen.
     virtual bool kullanilabilir_mi() const = 0;
@@ -43,6 +48,10 @@ public:
 signals:
     void etkinlestirildi(vesk::platform::Tepsi::Neden neden);
     void balon_tiklandi();
+    void balon_gosterildi();
+
+protected:
+    virtual void _balonu_goster(const QString& baslik, const QString& metin) = 0;
 };
 
 // The desktop's tray through the toolkit's tray icon (on Linux the

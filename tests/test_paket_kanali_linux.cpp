@@ -759,7 +759,7 @@ TEST_F(PaketKanaliAgAlani, AfterAKillTrafficFlowsAndTheNextStartJudgesItsConnect
     std::vector<char*> ortam;
     for (auto& o : ortam_metni) ortam.push_back(o.data());
     ortam.push_back(nullptr);
-    std::vector<std::string> arguman_metni = {calisan_dosya(),
+    std::vector<std::string> arguman_metni = {vesk::test::calisan_dosya(),
                                               "--gtest_filter=PaketKanaliAgAlani.DISABLED_BlockerThatIsKilled",
                                               "--gtest_also_run_disabled_tests"};
     std::vector<char*> arguman;

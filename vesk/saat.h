@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include <limits>
+#include <optional>
 
 namespace vesk {
 
@@ -36,6 +37,17 @@ double epoch(const QDateTime& yerel_zaman);
 // True when a double read from a file can be converted to an integer type of
 // 64 bits without undefined behaviour.
 bool tamsayiya_sigar_mi(double deger);
+
+// Local calendar days of many instants, as yerel() gives them. yerel() looks
+// at the time zone again for every instant, which costs more than reading a
+// whole history file; this reads it once, when it is made, so make one for
+// each pass over many instants.
+class YerelTakvim {
+public:
+    YerelTakvim();
+    // The local day of an instant; none for an instant yerel() refuses.
+    std::optional<QDate> gun(double epoch_sn) const;
+};
 }  // namespace zaman
 
 }  // namespace vesk

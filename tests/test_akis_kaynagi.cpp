@@ -1,18 +1,25 @@
 // The Linux flow source: events derived from two readings of the socket
-// tables (on fixture text), then the real source on loopback sockets of this
-// process, and the tracker on the real source.
+// tables (on fixture text), the answers of socket diagnostics, then the real
+// source on loopback sockets of this process, reading either way, and the
+// tracker on the real source.
 #include "vesk/akis_izleyici.h"
 #include "vesk/platform/akis_kaynagi.h"
 #include "vesk/platform/linux/akis_tablosu.h"
+#include "vesk/platform/linux/soket_tanilama.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
 #include <arpa/inet.h>
+#include <linux/inet_diag.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include <chrono>
 #include <future>
@@ -37,8 +44,11 @@ using vesk::platform::AKIS_KAPANDI;
 using vesk::platform::AKIS_KURULDU;
 using vesk::platform::Pid;
 using vesk::platform::Protokol;
+using vesk::platform::TcpDurumu;
 namespace at = vesk::platform::akis_tablosu;
 namespace bt = vesk::platform::baglanti_tablosu;
+namespace st = vesk::platform::soket_tanilama;
+using Okuma = at::Okuma;
 
 // --- Flows in the tables -------------------------------------------------------
 
@@ -147,6 +157,54 @@ TEST(AkisTablosu, EventsOfANewReadingEndsFirstAndOnlyForReportedFlows) {
     EXPECT_TRUE(acik.empty());
 }
 
+// --- Answers of socket diagnostics -----------------------------------------------------
+
+TEST(SoketTanilama, AnAnswerBecomesTheRowTheTablesGive) {
+    // An established v4 connection, addresses and ports in network order.
+    inet_diag_msg m{};
+    m.idiag_family = AF_INET;
+    m.idiag_state = 1;
+    m.id.idiag_sport = htons(53940);
+    m.id.idiag_dport = htons(443);
+    const std::uint8_t yerel[4] = {10, 0, 2, 15};
+    const std::uint8_t uzak[4] = {142, 74, 217, 42};
+    std::memcpy(m.id.idiag_src, yerel, 4);
+    std::memcpy(m.id.idiag_dst, uzak, 4);
+    m.idiag_inode = 34567;
+    const auto tcp4 = st::satir(m, IPPROTO_TCP);
+    // The same connection as the first fixture table names it.
+    const auto tablodaki = bt::coz(TCP4, Protokol::Tcp, false).at(1);
+    EXPECT_EQ(tcp4.baglanti.yerel, tablodaki.baglanti.yerel);
+    EXPECT_EQ(tcp4.baglanti.uzak, tablodaki.baglanti.uzak);
+    EXPECT_EQ(tcp4.baglanti.durum, TcpDurumu::Kurulu);
+    EXPECT_EQ(tcp4.inode, 34567u);
+
+    // A v6 socket bound without a peer, as UDP: no remote end, no state.
+    inet_diag_msg u{};
+    u.idiag_family = AF_INET6;
+    u.idiag_state = 7;
+    u.id.idiag_sport = htons(5353);
+    u.id.idiag_src[3] = htonl(1);  // ::1
+    u.idiag_inode = 44444;
+    const auto udp6 = st::satir(u, IPPROTO_UDP);
+    ASSERT_TRUE(udp6.baglanti.yerel.has_value());
+    EXPECT_TRUE(udp6.baglanti.yerel->adres.v6);
+    EXPECT_EQ(udp6.baglanti.yerel->adres.bayt[15], 1);
+    EXPECT_EQ(udp6.baglanti.yerel->port, 5353);
+    EXPECT_FALSE(udp6.baglanti.uzak.has_value());
+    EXPECT_EQ(udp6.baglanti.protokol, Protokol::Udp);
+    EXPECT_EQ(udp6.baglanti.durum, TcpDurumu::Yok);
+
+    // The states a flow source asks for: not listening, closed or TIME_WAIT.
+    const std::uint32_t d = st::akis_durumlari();
+    EXPECT_TRUE(d & (1u << 1));   // established
+    EXPECT_TRUE(d & (1u << 2));   // connecting
+    EXPECT_TRUE(d & (1u << 8));   // CLOSE_WAIT
+    EXPECT_FALSE(d & (1u << 6));  // TIME_WAIT
+    EXPECT_FALSE(d & (1u << 7));  // closed
+    EXPECT_FALSE(d & (1u << 10)); // listening
+}
+
 // --- The real source on loopback ---------------------------------------------------
 
 class Soket {
@@ -190,7 +248,18 @@ std::optional<AkisOlayi> bekle(vesk::platform::AkisKaynagi& kaynak, int olay, in
     }
 }
 
-TEST(LinuxAkisKaynagi, ReportsOurLoopbackConnectionWithItsOwnerAndItsEnd) {
+std::unique_ptr<vesk::platform::AkisKaynagi> kaynak(Okuma okuma, std::chrono::milliseconds aralik = 200ms) {
+    // The usual opener reads through socket diagnostics.
+    if (okuma == Okuma::Tanilama && aralik == 200ms) return vesk::platform::akis_kaynagi_ac();
+    return at::kaynak_ac(aralik, okuma);
+}
+
+class LinuxAkisKaynagi : public ::testing::TestWithParam<Okuma> {};
+
+INSTANTIATE_TEST_SUITE_P(Okuma, LinuxAkisKaynagi, ::testing::Values(Okuma::Tanilama, Okuma::Metin),
+                         [](const auto& bilgi) { return bilgi.param == Okuma::Tanilama ? "Diagnostics" : "Tables"; });
+
+TEST_P(LinuxAkisKaynagi, ReportsOurLoopbackConnectionWithItsOwnerAndItsEnd) {
     Soket dinleyen(SOCK_STREAM);
     auto adres = loopback(0);
     ASSERT_EQ(::bind(dinleyen.fd(), reinterpret_cast<sockaddr*>(&adres), sizeof adres), 0);
@@ -200,7 +269,7 @@ TEST(LinuxAkisKaynagi, ReportsOurLoopbackConnectionWithItsOwnerAndItsEnd) {
     auto hedef = loopback(dinleyen.port());
     ASSERT_EQ(::connect(eski.fd(), reinterpret_cast<sockaddr*>(&hedef), sizeof hedef), 0);
 
-    auto kaynak = vesk::platform::akis_kaynagi_ac();
+    auto kaynak = ::kaynak(GetParam());
     std::promise<void> bitti;
     std::thread bekci([&, f = bitti.get_future()] {
         if (f.wait_for(20s) == std::future_status::timeout) kaynak->durdur();
@@ -228,8 +297,8 @@ TEST(LinuxAkisKaynagi, ReportsOurLoopbackConnectionWithItsOwnerAndItsEnd) {
 constexpr auto UZUN_ARALIK = std::chrono::minutes(1);
 constexpr auto UYANMA_SINIRI = 5s;
 
-TEST(LinuxAkisKaynagi, StopWakesAWaitingReceiveAtOnceAndForGood) {
-    auto kaynak = at::kaynak_ac(UZUN_ARALIK);
+TEST_P(LinuxAkisKaynagi, StopWakesAWaitingReceiveAtOnceAndForGood) {
+    auto kaynak = ::kaynak(GetParam(), UZUN_ARALIK);
     std::promise<std::chrono::steady_clock::time_point> uyandi;
     std::thread alici([&] {
         try {
@@ -249,7 +318,49 @@ TEST(LinuxAkisKaynagi, StopWakesAWaitingReceiveAtOnceAndForGood) {
     kaynak->durdur();
 }
 
-TEST(LinuxAkisKaynagi, TrackerStopsAtOnceAndEndsSoonAfter) {
+TEST(LinuxAkisOkuma, BothReadingsShowTheSameFlowsOfOurSockets) {
+    // Of this process: a listener (no flow), a connection with both ends, a
+    // bound UDP socket and a connected one.
+    Soket dinleyen(SOCK_STREAM);
+    auto adres = loopback(0);
+    ASSERT_EQ(::bind(dinleyen.fd(), reinterpret_cast<sockaddr*>(&adres), sizeof adres), 0);
+    ASSERT_EQ(::listen(dinleyen.fd(), 4), 0);
+    Soket istemci(SOCK_STREAM);
+    auto hedef = loopback(dinleyen.port());
+    ASSERT_EQ(::connect(istemci.fd(), reinterpret_cast<sockaddr*>(&hedef), sizeof hedef), 0);
+    const int kabul = ::accept4(dinleyen.fd(), nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(kabul, 0);
+    Soket baglanmamis(SOCK_DGRAM);
+    auto bos = loopback(0);
+    ASSERT_EQ(::bind(baglanmamis.fd(), reinterpret_cast<sockaddr*>(&bos), sizeof bos), 0);
+    Soket bagli(SOCK_DGRAM);
+    auto dns = loopback(53);
+    ASSERT_EQ(::connect(bagli.fd(), reinterpret_cast<sockaddr*>(&dns), sizeof dns), 0);
+
+    std::set<std::uint64_t> bizim;
+    for (const int fd : {dinleyen.fd(), istemci.fd(), kabul, baglanmamis.fd(), bagli.fd()}) {
+        struct stat s {};
+        ASSERT_EQ(::fstat(fd, &s), 0);
+        bizim.insert(s.st_ino);
+    }
+    const auto bizimkiler = [&](const std::vector<bt::Satir>& satirlar) {
+        std::vector<at::Kimlik> sonuc;
+        for (const auto& k : at::akislar(satirlar)) {
+            if (bizim.contains(k.inode)) sonuc.push_back(k);
+        }
+        std::sort(sonuc.begin(), sonuc.end());
+        return sonuc;
+    };
+    auto okuyucu = st::Okuyucu::ac();
+    ASSERT_TRUE(okuyucu) << "this kernel answers no socket diagnostics";
+    const auto tanilama = bizimkiler(okuyucu->oku(st::akis_durumlari()));
+    const auto tablolar = bizimkiler(at::metin_tablolari_oku());
+    EXPECT_EQ(tanilama.size(), 4u) << "both ends of the connection and both UDP sockets";
+    EXPECT_EQ(tanilama, tablolar);
+    ::close(kabul);
+}
+
+TEST(LinuxAkisIzleyici, TrackerStopsAtOnceAndEndsSoonAfter) {
     vesk::akis_izleyici::AkisIzleyici izleyici([] { return at::kaynak_ac(UZUN_ARALIK); },
                                                 vesk::platform::surec_hizmeti(), vesk::sistem_saati());
     izleyici.start();

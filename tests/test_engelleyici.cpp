@@ -38,6 +38,7 @@ class IzlenenSaat final : public vesk::Saat {
 public:
     IzlenenSaat(const SahteSaat& saat, const std::atomic<int>& listeleme) : saat_(saat), listeleme_(listeleme) {}
     double simdi() const override { return saat_.simdi(); }
+    double bekleme_dilimi() const override { return saat_.bekleme_dilimi(); }
     double monotonik() const override {
         // Read before telling: a test that moves the clock once told must not
         // move the very value this read returns.

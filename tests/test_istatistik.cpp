@@ -454,3 +454,42 @@ TEST_F(Gecmis, BozukDosyaOkurlaraBosGorunur) {
         EXPECT_EQ(dosya_oku(ay::GECMIS_DOSYASI()), icerik);
     }
 }
+
+// --- Local days of many rows -----------------------------------------------------------
+
+TEST(YerelTakvim, GunlerYerelSaatinGunleriyleAyni) {
+    // The zone is read once for a whole pass: the days must still be those
+    // Qt's local time gives, around the changes of summer time, before the
+    // epoch, on fractions of a second and at the ends of the calendar.
+    const char* bolgeler[] = {"UTC0", "<+03>-3", "CET-1CEST,M3.5.0,M10.5.0/3", "<-0930>9:30"};
+    const double anlar[] = {0.0,           -0.5,          -86400.5,       1.7e9,         1.7e9 + 0.999,
+                            1774742400.0,  1774746000.0,  1774749599.0,   1774749600.0,  1792882800.0,
+                            1792886399.0,  1792886400.0,  1792889999.999, -62135596800.0, 253402300799.0};
+    for (const char* bolge : bolgeler) {
+        saat_dilimi(bolge);
+        const vesk::zaman::YerelTakvim takvim;
+        for (double an_ : anlar) {
+            const QDateTime beklenen = vesk::zaman::yerel(an_);
+            ASSERT_TRUE(beklenen.isValid()) << bolge << " " << an_;
+            EXPECT_EQ(takvim.gun(an_), std::optional<QDate>(beklenen.date())) << bolge << " " << std::fixed << an_;
+        }
+        for (double disari : {std::nan(""), std::numeric_limits<double>::infinity(), -1e300, 253402300800.0}) {
+            EXPECT_EQ(takvim.gun(disari), std::nullopt) << bolge << " " << disari;
+        }
+    }
+    saat_dilimi("<+03>-3");
+}
+
+TEST_F(Gecmis, HerCagriSaatDilimineYenidenBakar) {
+    // 22:30 UTC on 3 March is the 4th three hours east and the 3rd three
+    // hours west; the reference noon is the 4th in both: a zone change
+    // between two calls moves the row.
+    const double gece = an(2026, 3, 4, 1, 30);
+    gecmis_yaz(Json::array({satir(gece, 3600)}));
+    EXPECT_EQ(gun_degerleri(ist::haftalik(simdi)), (std::vector<qint64>{0, 0, 0, 0, 0, 0, 3600}));
+    EXPECT_EQ(ist::ozet(simdi).bugun_sn, 3600);
+    saat_dilimi("<-03>3");
+    EXPECT_EQ(gun_degerleri(ist::haftalik(simdi)), (std::vector<qint64>{0, 0, 0, 0, 0, 3600, 0}));
+    EXPECT_EQ(ist::ozet(simdi).bugun_sn, 0);
+    saat_dilimi("<+03>-3");
+}

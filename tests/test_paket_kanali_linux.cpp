@@ -9,6 +9,7 @@
 #include "destek/test_destek.h"
 #include "vesk/ceviri.h"
 #include "vesk/paket.h"
+#include "vesk/platform/linux/baglanti_isareti.h"
 #include "vesk/platform/surecler.h"
 #include "vesk/site_engelleyici.h"
 
@@ -18,6 +19,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
@@ -29,6 +31,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -203,6 +206,50 @@ std::vector<Bayt> datagramlar(const Fd& f, std::chrono::milliseconds ilk, std::c
     return sonuc;
 }
 
+std::uint16_t yerel_port(const Fd& f) {
+    sockaddr_storage a{};
+    socklen_t boy = sizeof a;
+    EXPECT_EQ(::getsockname(f.fd, reinterpret_cast<sockaddr*>(&a), &boy), 0);
+    return ntohs(a.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6*>(&a)->sin6_port
+                                         : reinterpret_cast<const sockaddr_in*>(&a)->sin_port);
+}
+
+// A connection from this local port (a new connection on the four values of
+// an earlier one, once that one is gone).
+Fd porttan_baglan(bool v6, std::uint16_t yerel, std::uint16_t port) {
+    Fd f = soket(v6, SOCK_STREAM);
+    const Adres kaynak = geri_donus(v6, yerel);
+    EXPECT_EQ(::bind(f.fd, kaynak.sa(), kaynak.boy), 0) << "bind port " << yerel << ": " << std::strerror(errno);
+    const timeval tv{2, 0};
+    ::setsockopt(f.fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    const int bir = 1;
+    ::setsockopt(f.fd, IPPROTO_TCP, TCP_NODELAY, &bir, sizeof bir);
+    const Adres a = geri_donus(v6, port);
+    EXPECT_EQ(::connect(f.fd, a.sa(), a.boy), 0) << std::strerror(errno);
+    return f;
+}
+
+// Ends a connection with a reset, so its four values are free at once.
+void sifirla_ve_kapat(Fd& f) {
+    const linger l{1, 0};
+    ::setsockopt(f.fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    f = Fd();
+}
+
+// Whether the connection was reset by the other side (the blocker's forged
+// reset): a receive then fails with ECONNRESET.
+bool sifirlandi_mi(const Fd& f) {
+    if (!okunur_mu(f.fd, GENIS)) return false;
+    std::uint8_t b;
+    return ::recv(f.fd, &b, 1, MSG_DONTWAIT) == -1 && errno == ECONNRESET;
+}
+
+// Sends b on istemci and tells whether sunucu got exactly that.
+bool ulasti_mi(const Fd& istemci, const Fd& sunucu, const Bayt& b, std::chrono::milliseconds sure = GENIS) {
+    if (::send(istemci.fd, b.data(), b.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(b.size())) return false;
+    return oku(sunucu, b.size(), sure, 20ms) == b;
+}
+
 void gonder_udp(bool v6, std::uint16_t port, const Bayt& b) {
     Fd f = soket(v6, SOCK_DGRAM);
     const Adres a = geri_donus(v6, port);
@@ -263,6 +310,32 @@ int say(const QString& metin, const QString& aranan) { return static_cast<int>(m
 
 const QString KANCA = QStringLiteral("-A OUTPUT -j VARNOQUILL");
 
+// How many TCP packets the queue rules of our chain have taken in this
+// family so far (the rule counters of iptables-save -c).
+long kuyruga_alinan_tcp(bool v6) {
+    const QString arac = v6 ? IP6TABLES_SAVE : IPTABLES_SAVE;
+    const auto s = vesk::platform::surec_hizmeti().arac_calistir(
+        {QFileInfo(arac).fileName(), QStringLiteral("-c"), QStringLiteral("-t"), QStringLiteral("mangle")}, 10, arac);
+    long toplam = 0;
+    for (const QString& satir : s.cikti.split(u'\n')) {
+        // "[packets:bytes] -A VARNOQUILL -p tcp ... -j NFQUEUE ..."
+        if (!satir.startsWith(u'[') || !satir.contains(QStringLiteral("-A VARNOQUILL -p tcp")) ||
+            !satir.contains(QStringLiteral("NFQUEUE"))) {
+            continue;
+        }
+        toplam += satir.mid(1, satir.indexOf(u':') - 1).toLong();
+    }
+    return toplam;
+}
+
+// Connection tracking entries that still carry the channel's mark bits,
+// cleared on the way: 0 when nothing of ours is left in them.
+int kalan_isaretler() {
+    const auto isaretci = vesk::platform::baglanti_isareti::Isaretci::ac();
+    EXPECT_TRUE(isaretci) << "no connection tracking over netlink";
+    return isaretci ? isaretci->temizle(vesk::platform::baglanti_isareti::KARAR_MASKESI) : -1;
+}
+
 bool bekle(const std::function<bool()>& kosul, std::chrono::milliseconds sure) {
     const auto son = Saat::now() + sure;
     while (!kosul()) {
@@ -315,10 +388,12 @@ protected:
 };
 
 // A thread that takes every packet the channel hands out, records it and
-// lets it pass, until the channel fails.
+// lets it pass, until the channel fails. With birakilsin, a packet it
+// holds true for lets its connection go (gecir_ve_birak).
 class Alici {
 public:
-    explicit Alici(PaketKanali& kanal) : kanal_(kanal), is_([this] { calis(); }) {}
+    explicit Alici(PaketKanali& kanal, std::function<bool(const Bayt&)> birakilsin = {})
+        : kanal_(kanal), birakilsin_(std::move(birakilsin)), is_([this] { calis(); }) {}
     ~Alici() {
         if (is_.joinable()) is_.join();
     }
@@ -345,7 +420,11 @@ private:
                     std::lock_guard k(m_);
                     paketler_.push_back(p.veri);
                 }
-                kanal_.gecir(p);
+                if (birakilsin_ && birakilsin_(p.veri)) {
+                    kanal_.gecir_ve_birak(p);
+                } else {
+                    kanal_.gecir(p);
+                }
             }
         } catch (const PaketKanaliHatasi& e) {
             bitis_ = Saat::now();
@@ -354,6 +433,7 @@ private:
     }
 
     PaketKanali& kanal_;
+    const std::function<bool(const Bayt&)> birakilsin_;
     mutable std::mutex m_;
     std::vector<Bayt> paketler_;
     std::optional<Saat::time_point> bitis_;
@@ -555,6 +635,290 @@ TEST_F(PaketKanaliAgAlani, AStartThatFailsHalfWayLeavesNoRuleOfItsOwn) {
     EXPECT_EQ(datagramlar(dns, GENIS), std::vector<Bayt>{dns_sorgusu(se::DNS_HTTPS)});
 }
 
+// --- Decided connections and the queue ----------------------------------------------------
+
+// Application data of a running connection.
+Bayt uygulama_verisi(std::size_t n = 200) {
+    Bayt b = {23, 3, 3};
+    ekle16(b, static_cast<std::uint32_t>(n));
+    b.insert(b.end(), n, 0x5A);
+    return b;
+}
+
+TEST_F(PaketKanaliAgAlani, AnAllowedConnectionLeavesTheQueueABlockedOneNever) {
+    AG_ALANINDA();
+    SiteEngelleyici e;
+    ASSERT_NO_FATAL_FAILURE(baslat(e, {"engelli.example"}));
+    for (const bool v6 : aileler()) {
+        SCOPED_TRACE(v6 ? "IPv6" : "IPv4");
+        Fd dinleyici = bagli(v6, SOCK_STREAM, 443);
+
+        // Allowed: its hello is judged, then its data flows past the queue.
+        Fd istemci = baglan(v6, 443);
+        Fd sunucu = kabul_et(dinleyici);
+        ASSERT_TRUE(ulasti_mi(istemci, sunucu, istemci_merhabasi("izinli.example")));
+        const long once = kuyruga_alinan_tcp(v6);
+        for (int i = 0; i < 50; ++i) ASSERT_TRUE(ulasti_mi(istemci, sunucu, uygulama_verisi())) << i;
+        EXPECT_EQ(kuyruga_alinan_tcp(v6), once) << "data of an allowed connection still went through the queue";
+
+        // Blocked during a break: it works while the break lasts, and every
+        // packet is still judged, so once the break is over it is cut.
+        e.mola_ayarla(true);
+        Fd engelli = baglan(v6, 443);
+        Fd engelli_sunucu = kabul_et(dinleyici);
+        ASSERT_TRUE(ulasti_mi(engelli, engelli_sunucu, istemci_merhabasi("www.engelli.example")));
+        const long molada = kuyruga_alinan_tcp(v6);
+        for (int i = 0; i < 5; ++i) ASSERT_TRUE(ulasti_mi(engelli, engelli_sunucu, uygulama_verisi())) << i;
+        EXPECT_GE(kuyruga_alinan_tcp(v6), molada + 5);
+        e.mola_ayarla(false);
+        EXPECT_FALSE(ulasti_mi(engelli, engelli_sunucu, uygulama_verisi(), 500ms)) << "reached the server after the break";
+        EXPECT_GT(kuyruga_alinan_tcp(v6), molada + 5);
+        // The allowed one is untouched by all this.
+        EXPECT_TRUE(ulasti_mi(istemci, sunucu, uygulama_verisi()));
+    }
+    EXPECT_EQ(e.deneme(), 0);  // a break counts nothing, and a drop after it neither
+    e.durdur();
+    EXPECT_TRUE(e.hata().isEmpty()) << e.hata().toStdString();
+    kural_kalmadi();
+    EXPECT_EQ(kalan_isaretler(), 0) << "the run's marks outlived it";
+}
+
+TEST_F(PaketKanaliAgAlani, ANewConnectionOnTheSameFourValuesIsJudgedAfresh) {
+    AG_ALANINDA();
+    SiteEngelleyici e;
+    ASSERT_NO_FATAL_FAILURE(baslat(e, {"engelli.example"}));
+    for (const bool v6 : aileler()) {
+        SCOPED_TRACE(v6 ? "IPv6" : "IPv4");
+        Fd dinleyici = bagli(v6, SOCK_STREAM, 443);
+        Fd izinli = baglan(v6, 443);
+        const std::uint16_t port = yerel_port(izinli);
+        {
+            Fd sunucu = kabul_et(dinleyici);
+            ASSERT_TRUE(ulasti_mi(izinli, sunucu, istemci_merhabasi("izinli.example")));
+            ASSERT_TRUE(ulasti_mi(izinli, sunucu, uygulama_verisi()));
+            sifirla_ve_kapat(izinli);
+        }
+        Fd yeni = porttan_baglan(v6, port, 443);
+        Fd sunucu = kabul_et(dinleyici);
+        yaz(yeni, istemci_merhabasi("www.engelli.example"));
+        EXPECT_TRUE(sifirlandi_mi(yeni)) << "the new connection went past the judgement";
+        EXPECT_TRUE(oku(sunucu, 1, 300ms).empty());
+    }
+    EXPECT_EQ(e.deneme(), 1);
+    e.durdur();
+    kural_kalmadi();
+}
+
+TEST_F(PaketKanaliAgAlani, ConnectionsOpenAtTheStartAreResetOnceEvenIfAnEarlierRunLetThemGo) {
+    AG_ALANINDA();
+    SiteEngelleyici e;
+    ASSERT_NO_FATAL_FAILURE(baslat(e, {"engelli.example"}));
+    std::vector<Fd> dinleyiciler, istemciler, sunucular;
+    for (const bool v6 : aileler()) {
+        dinleyiciler.push_back(bagli(v6, SOCK_STREAM, 443));
+        istemciler.push_back(baglan(v6, 443));
+        sunucular.push_back(kabul_et(dinleyiciler.back()));
+        ASSERT_TRUE(ulasti_mi(istemciler.back(), sunucular.back(), istemci_merhabasi("izinli.example")));
+        ASSERT_TRUE(ulasti_mi(istemciler.back(), sunucular.back(), uygulama_verisi()));
+    }
+    // The next session: the connections are open at its start.
+    e.durdur();
+    ASSERT_NO_FATAL_FAILURE(baslat(e, {"engelli.example"}));
+    for (std::size_t i = 0; i < istemciler.size(); ++i) {
+        SCOPED_TRACE(i == 0 ? "IPv4" : "IPv6");
+        yaz(istemciler[i], uygulama_verisi());
+        EXPECT_TRUE(sifirlandi_mi(istemciler[i]));
+        EXPECT_TRUE(oku(sunucular[i], 1, 300ms).empty());
+    }
+    e.durdur();
+    kural_kalmadi();
+}
+
+// Not run on its own: the blocker of a process that the next test kills.
+// It starts blocking, says so on the descriptor it was given, and waits.
+constexpr char COKEN_ENGELLEYICI[] = "VESK_TEST_COKEN_ENGELLEYICI";
+
+TEST_F(PaketKanaliAgAlani, DISABLED_BlockerThatIsKilled) {
+    const char* fd = std::getenv(COKEN_ENGELLEYICI);
+    if (fd == nullptr || !iceride_mi()) GTEST_SKIP() << "only as the helper of the test after a kill";
+    SiteEngelleyici e;
+    ASSERT_NO_FATAL_FAILURE(baslat(e, {"engelli.example"}));
+    const char hazir = 'A';
+    ASSERT_EQ(::write(std::atoi(fd), &hazir, 1), 1);
+    for (;;) ::pause();
+}
+
+TEST_F(PaketKanaliAgAlani, AfterAKillTrafficFlowsAndTheNextStartJudgesItsConnectionsAfresh) {
+    AG_ALANINDA();
+    // A blocker in a process of its own, as the program would be.
+    int boru[2];
+    ASSERT_EQ(::pipe(boru), 0);
+    std::vector<std::string> ortam_metni;
+    for (char** o = environ; *o != nullptr; ++o) ortam_metni.emplace_back(*o);
+    ortam_metni.push_back(std::string(COKEN_ENGELLEYICI) + "=" + std::to_string(boru[1]));
+    std::vector<char*> ortam;
+    for (auto& o : ortam_metni) ortam.push_back(o.data());
+    ortam.push_back(nullptr);
+    std::vector<std::string> arguman_metni = {vesk::test::calisan_dosya(),
+                                              "--gtest_filter=PaketKanaliAgAlani.DISABLED_BlockerThatIsKilled",
+                                              "--gtest_also_run_disabled_tests"};
+    std::vector<char*> arguman;
+    for (auto& a : arguman_metni) arguman.push_back(a.data());
+    arguman.push_back(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(boru[0]);
+        ::execve(arguman[0], arguman.data(), ortam.data());
+        ::_exit(127);
+    }
+    ::close(boru[1]);
+    char hazir = 0;
+    const bool basladi = okunur_mu(boru[0], 20s) && ::read(boru[0], &hazir, 1) == 1 && hazir == 'A';
+    ::close(boru[0]);
+    struct Oldur {
+        pid_t pid;
+        ~Oldur() {
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+    } oldur{pid};
+    ASSERT_TRUE(basladi) << "the blocker's process did not start";
+
+    // Connections it let go, and one it judges packet by packet (its first
+    // data is no hello).
+    std::vector<Fd> dinleyiciler, izinliler, izinli_sunucular, digerleri, diger_sunucular;
+    for (const bool v6 : aileler()) {
+        dinleyiciler.push_back(bagli(v6, SOCK_STREAM, 443));
+        izinliler.push_back(baglan(v6, 443));
+        izinli_sunucular.push_back(kabul_et(dinleyiciler.back()));
+        ASSERT_TRUE(ulasti_mi(izinliler.back(), izinli_sunucular.back(), istemci_merhabasi("izinli.example")));
+        ASSERT_TRUE(ulasti_mi(izinliler.back(), izinli_sunucular.back(), uygulama_verisi()));
+        digerleri.push_back(baglan(v6, 443));
+        diger_sunucular.push_back(kabul_et(dinleyiciler.back()));
+        ASSERT_TRUE(ulasti_mi(digerleri.back(), diger_sunucular.back(), uygulama_verisi()));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    oldur.pid = 0;
+
+    // Nobody at the queue: everything flows.
+    for (std::size_t i = 0; i < izinliler.size(); ++i) {
+        EXPECT_TRUE(ulasti_mi(izinliler[i], izinli_sunucular[i], uygulama_verisi()));
+        EXPECT_TRUE(ulasti_mi(digerleri[i], diger_sunucular[i], uygulama_verisi()));
+    }
+
+    // The next start: only its own rules, no mark of the dead run, and the
+    // connections open at its start are reset once, the ones the dead run
+    // let go among them. A second hook, as a crash can leave, tells the
+    // dead run's rules from the new ones: once one hook is left, the new
+    // run's rules are in place.
+    for (const QString& arac : aileler().size() == 2 ? QStringList{IPTABLES, IP6TABLES} : QStringList{IPTABLES}) {
+        kural(arac, {"-t", "mangle", "-A", "OUTPUT", "-j", ZINCIR});
+    }
+    SiteEngelleyici e;
+    ASSERT_NO_FATAL_FAILURE(baslat(e, {"engelli.example"}));
+    const QString k = kurallar();
+    EXPECT_EQ(say(k, KANCA), static_cast<int>(aileler().size())) << k.toStdString();
+    EXPECT_EQ(say(k, QStringLiteral("NFQUEUE")), 3 * static_cast<int>(aileler().size())) << k.toStdString();
+    EXPECT_EQ(kalan_isaretler(), 0) << "marks of the killed run are still there";
+    for (std::size_t i = 0; i < izinliler.size(); ++i) {
+        SCOPED_TRACE(i == 0 ? "IPv4" : "IPv6");
+        yaz(izinliler[i], uygulama_verisi());
+        EXPECT_TRUE(sifirlandi_mi(izinliler[i])) << "a connection the killed run let go skipped the judgement";
+        yaz(digerleri[i], uygulama_verisi());
+        EXPECT_TRUE(sifirlandi_mi(digerleri[i]));
+    }
+    e.durdur();
+    kural_kalmadi();
+}
+
+// --- Packets as long as loopback makes them ---------------------------------------------------
+
+// The loopback of the namespace with its usual MTU of 64 KiB, which lets one
+// TCP segment fill an IP packet to the brim.
+void loopback_mtu(int mtu) {
+    Fd f(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    ifreq ifr{};
+    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
+    ifr.ifr_mtu = mtu;
+    ASSERT_EQ(::ioctl(f.fd, SIOCSIFMTU, &ifr), 0) << std::strerror(errno);
+}
+
+// Buffers large enough that one write fills the first segment up to the
+// MTU: the sender's usual one holds only 16 KiB at the start, and the
+// receiver's opens a window of only half a 64 KiB segment. A listener's
+// buffer passes to the connections it accepts.
+void buyuk_tampon(const Fd& f) {
+    const int boy = 4 << 20;
+    ASSERT_EQ(::setsockopt(f.fd, SOL_SOCKET, SO_SNDBUFFORCE, &boy, sizeof boy), 0) << std::strerror(errno);
+    ASSERT_EQ(::setsockopt(f.fd, SOL_SOCKET, SO_RCVBUFFORCE, &boy, sizeof boy), 0) << std::strerror(errno);
+}
+
+// A connection with large buffers, on which the server may speak first.
+// Until a peer has sent a window of its own (scaled), a sender keeps its
+// segments to half of the 64 KiB the handshake allows; once the server has
+// spoken, the client's next write fills a whole 64 KiB packet, as a
+// ClientHello does that a client sends through a tunnel it opened before.
+struct IkiUc {
+    Fd istemci;
+    Fd sunucu;
+};
+IkiUc buyuk_baglanti(bool v6, const Fd& dinleyici, bool sunucu_once) {
+    IkiUc b;
+    b.istemci = baglan(v6, 443);
+    buyuk_tampon(b.istemci);
+    b.sunucu = kabul_et(dinleyici);
+    if (sunucu_once) {
+        yaz(b.sunucu, Bayt(100, 'S'));
+        EXPECT_EQ(oku(b.istemci, 100, GENIS, 20ms).size(), 100u);
+    }
+    return b;
+}
+
+// A ClientHello with this much data behind it, as one write.
+Bayt merhaba_ve_veri(const std::string& sni, std::size_t veri) {
+    Bayt b = istemci_merhabasi(sni);
+    for (std::size_t i = 0; i < veri; ++i) b.push_back(static_cast<std::uint8_t>(i * 7 + 3));
+    return b;
+}
+
+TEST_F(PaketKanaliAgAlani, AHelloWithDataInOneWriteOnA64KLoopbackIsJudged) {
+    AG_ALANINDA();
+    ASSERT_NO_FATAL_FAILURE(loopback_mtu(65536));
+    SiteEngelleyici e;
+    ASSERT_NO_FATAL_FAILURE(baslat(e, {"engelli.example"}));
+    for (const auto& [v6, sunucu_once] : std::vector<std::pair<bool, bool>>{{false, false}, {false, true}, {true, false}, {true, true}}) {
+        if (v6 && !v6_) continue;
+        SCOPED_TRACE(std::string(v6 ? "IPv6" : "IPv4") + (sunucu_once ? ", the server first" : ", the client first"));
+        Fd dinleyici = bagli(v6, SOCK_STREAM, 443);
+        ASSERT_NO_FATAL_FAILURE(buyuk_tampon(dinleyici));
+        {
+            auto [istemci, sunucu] = buyuk_baglanti(v6, dinleyici, sunucu_once);
+            const Bayt b = merhaba_ve_veri("www.engelli.example", 100000);
+            // The send may end early: the reset can come while it runs.
+            std::thread yazan([&] { ::send(istemci.fd, b.data(), b.size(), MSG_NOSIGNAL); });
+            EXPECT_TRUE(sifirlandi_mi(istemci)) << "the blocked hello was not judged";
+            yazan.join();
+            EXPECT_TRUE(oku(sunucu, 1, 300ms).empty()) << "the blocked hello reached the server";
+        }
+        {
+            auto [istemci, sunucu] = buyuk_baglanti(v6, dinleyici, sunucu_once);
+            const Bayt b = merhaba_ve_veri("izinli.example", 200000);
+            std::thread yazan([&] { yaz(istemci, b); });
+            EXPECT_EQ(oku(sunucu, b.size(), GENIS), b);
+            yazan.join();
+        }
+    }
+    EXPECT_EQ(e.deneme(), 1);  // one attempt: the blocks came within seconds
+    e.durdur();
+    kural_kalmadi();
+}
+
 // --- The channel itself -------------------------------------------------------------------
 
 TEST_F(PaketKanaliAgAlani, ChannelHandsOutExactlyTheFilteredPacketsAndCloseWakesItsReceive) {
@@ -715,6 +1079,117 @@ TEST_F(PaketKanaliAgAlani, TheRulesBelongToTheChannelOpenedLast) {
     yeni->gecir(p);
     EXPECT_EQ(datagramlar(dns, GENIS), std::vector<Bayt>{dns_sorgusu(1)});
     yeni->kapat();
+    kural_kalmadi();
+}
+
+TEST_F(PaketKanaliAgAlani, ALetGoConnectionSkipsTheQueueOfThisChannelOnly) {
+    AG_ALANINDA();
+    // Payloads that begin with 'B' let their connection go.
+    const auto birakilsin = [](const Bayt& p) {
+        const auto b = se::basligi_oku(p);
+        return b && b->tcp && b->yuk_uzunlugu > 0 && p[b->yuk_ofseti] == 'B';
+    };
+    const auto yuk = [](std::uint8_t bas) {
+        Bayt b(100, 'x');
+        b[0] = bas;
+        return b;
+    };
+    // Handed-out packets per local port and first payload byte. A packet
+    // may come twice: the kernel sends it again when its verdict is slow.
+    const auto sayilar = [](const std::vector<Bayt>& paketler) {
+        std::map<std::pair<std::uint16_t, std::uint8_t>, int> s;
+        for (const Bayt& p : paketler) {
+            if (const auto b = se::basligi_oku(p); b && b->tcp) ++s[{b->tcp->kaynak_port, p[b->yuk_ofseti]}];
+        }
+        return s;
+    };
+    for (const bool v6 : aileler()) {
+        SCOPED_TRACE(v6 ? "IPv6" : "IPv4");
+        Fd dinleyici = bagli(v6, SOCK_STREAM, 443);
+        std::map<std::pair<std::uint16_t, std::uint8_t>, int> sayi;
+        // Connections the kernel tracks from their start: made while a
+        // channel is open (with no rule that needs it, a namespace tracks
+        // nothing).
+        auto kanal = vesk::platform::paket_kanali_ac(QString::fromLatin1(se::FILTRE));
+        Fd birakilan = baglan(v6, 443);
+        Fd birakilan_sunucu = kabul_et(dinleyici);
+        Fd tutulan = baglan(v6, 443);
+        Fd tutulan_sunucu = kabul_et(dinleyici);
+        Fd kalan = baglan(v6, 443);
+        Fd kalan_sunucu = kabul_et(dinleyici);
+        const std::uint16_t birakilan_port = yerel_port(birakilan);
+        {
+            Alici alici(*kanal, birakilsin);
+            ASSERT_TRUE(ulasti_mi(birakilan, birakilan_sunucu, yuk('B')));
+            ASSERT_TRUE(ulasti_mi(tutulan, tutulan_sunucu, yuk('T')));
+            ASSERT_TRUE(ulasti_mi(kalan, kalan_sunucu, yuk('B')));
+            for (int i = 0; i < 20; ++i) {
+                ASSERT_TRUE(ulasti_mi(birakilan, birakilan_sunucu, yuk('x')));
+                ASSERT_TRUE(ulasti_mi(tutulan, tutulan_sunucu, yuk('x')));
+            }
+            // A new connection on the let-go one's four values is handed out.
+            sifirla_ve_kapat(birakilan);
+            Fd yeni = porttan_baglan(v6, birakilan_port, 443);
+            Fd yeni_sunucu = kabul_et(dinleyici);
+            ASSERT_TRUE(ulasti_mi(yeni, yeni_sunucu, yuk('y')));
+            kanal->kapat();
+            ASSERT_TRUE(alici.bitmesini_bekle().has_value());
+            sayi = sayilar(alici.paketler());
+        }
+        EXPECT_GE((sayi[{birakilan_port, 'B'}]), 1);
+        EXPECT_EQ((sayi[{birakilan_port, 'x'}]), 0) << "packets of a let-go connection were handed out";
+        EXPECT_GE((sayi[{birakilan_port, 'y'}]), 1) << "the new connection on its four values was not";
+        EXPECT_GE((sayi[{yerel_port(tutulan), 'T'}]), 1);
+        EXPECT_GE((sayi[{yerel_port(tutulan), 'x'}]), 20);
+        EXPECT_GE((sayi[{yerel_port(kalan), 'B'}]), 1);
+        EXPECT_EQ(kalan_isaretler(), 0) << "the closed channel left its marks";
+
+        // The next channel hands out what the last one let go.
+        kanal = vesk::platform::paket_kanali_ac(QString::fromLatin1(se::FILTRE));
+        Alici alici(*kanal);
+        ASSERT_TRUE(ulasti_mi(kalan, kalan_sunucu, yuk('x')));
+        kanal->kapat();
+        ASSERT_TRUE(alici.bitmesini_bekle().has_value());
+        EXPECT_GE((sayilar(alici.paketler())[{yerel_port(kalan), 'x'}]), 1);
+    }
+    kural_kalmadi();
+}
+
+TEST_F(PaketKanaliAgAlani, APacketLongerThanTheQueueCopiesIsHandedOutAtItsFullLength) {
+    AG_ALANINDA();
+    ASSERT_NO_FATAL_FAILURE(loopback_mtu(65536));
+    auto kanal = vesk::platform::paket_kanali_ac(QString::fromLatin1(se::FILTRE));
+    Alici alici(*kanal);
+    for (const bool v6 : aileler()) {
+        SCOPED_TRACE(v6 ? "IPv6" : "IPv4");
+        Fd dinleyici = bagli(v6, SOCK_STREAM, 443);
+        ASSERT_NO_FATAL_FAILURE(buyuk_tampon(dinleyici));
+        auto [istemci, sunucu] = buyuk_baglanti(v6, dinleyici, true);
+        const Bayt b = merhaba_ve_veri("izinli.example", 150000);
+        std::thread yazan([&] { yaz(istemci, b); });
+        // The server gets the packets as sent, not as the channel showed them.
+        EXPECT_EQ(oku(sunucu, b.size(), GENIS), b);
+        yazan.join();
+    }
+    kanal->kapat();
+    ASSERT_TRUE(alici.bitmesini_bekle().has_value());
+    std::size_t uzun = 0;
+    for (const Bayt& p : alici.paketler()) {
+        const auto b = se::basligi_oku(p);
+        ASSERT_TRUE(b.has_value());
+        EXPECT_EQ(b->ip_uzunlugu, p.size());
+        if (p.size() <= 65531) continue;
+        // Only the last few bytes, which the kernel did not copy, are zero.
+        const Bayt yuk(p.begin() + static_cast<long>(b->yuk_ofseti), p.end());
+        const std::size_t kopya = 65531 - b->yuk_ofseti;
+        EXPECT_TRUE(std::all_of(yuk.begin() + static_cast<long>(kopya), yuk.end(), [](std::uint8_t c) { return c == 0; }));
+        if (yuk.empty() || yuk[0] != 22) continue;
+        // The first segment of a connection: hello and data as written.
+        ++uzun;
+        const Bayt beklenen = merhaba_ve_veri("izinli.example", yuk.size() - istemci_merhabasi("izinli.example").size());
+        EXPECT_TRUE(std::equal(yuk.begin(), yuk.begin() + static_cast<long>(kopya), beklenen.begin()));
+    }
+    EXPECT_EQ(uzun, aileler().size()) << "a first segment did not fill a 64 KiB packet; the test proves nothing";
     kural_kalmadi();
 }
 

@@ -104,10 +104,22 @@ Baglanti acik_baglanti(std::uint16_t kaynak_port) {
 
 // --- Outcomes ----------------------------------------------------------------------
 
-enum class Sonuc { Gecir, Dusur, Sifirla };
+// Birak: forwarded, and its connection let go for good (its later packets
+// may pass without the blocker).
+enum class Sonuc { Gecir, Dusur, Sifirla, Birak };
 
 std::ostream& operator<<(std::ostream& os, Sonuc s) {
-    return os << (s == Sonuc::Gecir ? "forwarded" : s == Sonuc::Dusur ? "dropped" : "reset");
+    switch (s) {
+    case Sonuc::Gecir:
+        return os << "forwarded";
+    case Sonuc::Dusur:
+        return os << "dropped";
+    case Sonuc::Sifirla:
+        return os << "reset";
+    case Sonuc::Birak:
+        return os << "forwarded and let go";
+    }
+    return os;
 }
 
 // What the channel must have recorded for a packet of this id and outcome.
@@ -119,6 +131,8 @@ std::vector<Kayit> beklenen_kayitlar(Sonuc sonuc, std::uint64_t kimlik, const Ba
         return {Kayit{Tur::Dusur, kimlik, paket}};
     case Sonuc::Sifirla:
         return {Kayit{Tur::Enjekte, kimlik, *se::_rst_paketi(paket)}, Kayit{Tur::Dusur, kimlik, paket}};
+    case Sonuc::Birak:
+        return {Kayit{Tur::GecirVeBirak, kimlik, paket}};
     }
     return {};
 }
@@ -126,7 +140,10 @@ std::vector<Kayit> beklenen_kayitlar(Sonuc sonuc, std::uint64_t kimlik, const Ba
 std::string kayit_metni(const std::vector<Kayit>& kayitlar) {
     std::string s;
     for (const auto& k : kayitlar) {
-        s += k.tur == Tur::Gecir ? "forward " : k.tur == Tur::Dusur ? "drop " : "inject ";
+        s += k.tur == Tur::Gecir          ? "forward "
+             : k.tur == Tur::GecirVeBirak ? "forward and let go "
+             : k.tur == Tur::Dusur        ? "drop "
+                                          : "inject ";
         s += std::to_string(k.kimlik) + "; ";
     }
     return s.empty() ? "nothing" : s;
@@ -246,14 +263,14 @@ std::vector<SonucDurumu> sonuc_durumlari() {
          true},
         {"ClientHello of the bare listed name", {}, tcp({.yuk = istemci_merhabasi("diger.example")}),
          Sonuc::Sifirla, Sonuc::Gecir, true},
-        {"part completing an allowed ClientHello", {izinli_iki.birinci}, izinli_iki.ikinci, Sonuc::Gecir,
-         Sonuc::Gecir},
+        {"part completing an allowed ClientHello", {izinli_iki.birinci}, izinli_iki.ikinci, Sonuc::Birak,
+         Sonuc::Birak},
         {"ClientHello of a name that only ends like a listed one", {},
-         tcp({.yuk = istemci_merhabasi("notengelli.example")}), Sonuc::Gecir, Sonuc::Gecir},
-        {"ClientHello without a server name", {}, tcp({.yuk = istemci_merhabasi(std::nullopt)}), Sonuc::Gecir,
-         Sonuc::Gecir},
+         tcp({.yuk = istemci_merhabasi("notengelli.example")}), Sonuc::Birak, Sonuc::Birak},
+        {"ClientHello without a server name", {}, tcp({.yuk = istemci_merhabasi(std::nullopt)}), Sonuc::Birak,
+         Sonuc::Birak},
         {"connection decided blocked", {tcp({.yuk = engelli})}, veri, Sonuc::Dusur, Sonuc::Gecir},
-        {"connection decided allowed", {tcp({.yuk = izinli})}, izinli_veri, Sonuc::Gecir, Sonuc::Gecir},
+        {"connection decided allowed", {tcp({.yuk = izinli})}, izinli_veri, Sonuc::Birak, Sonuc::Birak},
     };
 }
 
@@ -293,7 +310,7 @@ TEST(SiteEngelleyiciBirlestirme, ClientHelloInTwoSegmentsIsJudgedWhenComplete) {
 
     const auto izinli = iki_parca(IZINLI, {.kaynak_port = 50002});
     z.bekle(izinli.birinci, Sonuc::Gecir, "first part, allowed");
-    z.bekle(izinli.ikinci, Sonuc::Gecir, "second part, allowed");
+    z.bekle(izinli.ikinci, Sonuc::Birak, "second part, allowed");
     EXPECT_EQ(z.engelleyici.deneme(), 1);
 }
 
@@ -355,8 +372,8 @@ TEST(SiteEngelleyiciSinir, AHelloLongerThanTlsAllowsIsJudgedAtOnceAndNotCollecte
         SCOPED_TRACE("blocking mode");
         Duzenek z;
         z.baslat(LISTE);
-        z.bekle(tcp({.yuk = iddia, .seq = 5000}), Sonuc::Gecir, "no readable name");
-        z.bekle(tcp({.yuk = Bayt(1000, 0x44), .seq = 5200}), Sonuc::Gecir, "the flow was decided as allowed");
+        z.bekle(tcp({.yuk = iddia, .seq = 5000}), Sonuc::Birak, "no readable name");
+        z.bekle(tcp({.yuk = Bayt(1000, 0x44), .seq = 5200}), Sonuc::Birak, "the flow was decided as allowed");
         EXPECT_EQ(z.engelleyici.deneme(), 0);
     }
     {
@@ -447,20 +464,20 @@ TEST(SiteEngelleyiciBirlestirme, NewClientHelloOnAKeyInUseStartsANewRecord) {
     // old one's record: the new connection is judged on its own hello.
     Duzenek z;
     z.baslat(LISTE);
-    z.bekle(tcp({.yuk = istemci_merhabasi(IZINLI), .seq = 1000}), Sonuc::Gecir, "allowed connection");
+    z.bekle(tcp({.yuk = istemci_merhabasi(IZINLI), .seq = 1000}), Sonuc::Birak, "allowed connection");
     z.bekle(tcp({.yuk = istemci_merhabasi(ENGELLI), .seq = 900000}), Sonuc::Sifirla, "new blocked connection");
     EXPECT_EQ(z.engelleyici.deneme(), 1);
-    z.bekle(tcp({.yuk = istemci_merhabasi(IZINLI), .seq = 3000000}), Sonuc::Gecir, "new allowed connection");
-    z.bekle(tcp({.yuk = uygulama_verisi(), .seq = 3001000}), Sonuc::Gecir, "its data");
+    z.bekle(tcp({.yuk = istemci_merhabasi(IZINLI), .seq = 3000000}), Sonuc::Birak, "new allowed connection");
+    z.bekle(tcp({.yuk = uygulama_verisi(), .seq = 3001000}), Sonuc::Birak, "its data");
 
     // Not new: a hello-like record at the end of the allowed stream, and one
     // that is not plain text.
     const Bayt merhaba = istemci_merhabasi(ENGELLI);
     const auto sonraki = 3000000u + static_cast<std::uint32_t>(istemci_merhabasi(IZINLI).size());
-    z.bekle(tcp({.yuk = merhaba, .seq = sonraki}), Sonuc::Gecir, "continuation");
+    z.bekle(tcp({.yuk = merhaba, .seq = sonraki}), Sonuc::Birak, "continuation");
     Bayt sifreli = merhaba;
     sifreli[9] = 0x8E;
-    z.bekle(tcp({.yuk = sifreli, .seq = sonraki + 5000}), Sonuc::Gecir, "encrypted record");
+    z.bekle(tcp({.yuk = sifreli, .seq = sonraki + 5000}), Sonuc::Birak, "encrypted record");
     EXPECT_EQ(z.engelleyici.deneme(), 1);
 }
 
@@ -608,19 +625,19 @@ TEST(SiteEngelleyiciIzinModu, OnlyBrowsersAreKeptToTheListedSites) {
         std::optional<QString> sayilan;  // the name counted, none: not counted
     };
     const Durum durumlar[] = {
-        {"listed site", "www.izinli.example", 52001, Sonuc::Gecir, std::nullopt},
-        {"fixed allowed site", "cdn." + temel.toStdString(), 52001, Sonuc::Gecir, std::nullopt},
+        {"listed site", "www.izinli.example", 52001, Sonuc::Birak, std::nullopt},
+        {"fixed allowed site", "cdn." + temel.toStdString(), 52001, Sonuc::Birak, std::nullopt},
         {"other site", "www.baska.example", 52001, Sonuc::Sifirla, QString("baska.example")},
         {"browser name in capitals", "video.example", 52002, Sonuc::Sifirla, QString("video.example")},
-        {"not a browser", "baska.example", 52003, Sonuc::Gecir, std::nullopt},
+        {"not a browser", "baska.example", 52003, Sonuc::Birak, std::nullopt},
         {"the network process of a WebKit browser", "haber.example", 52005, Sonuc::Sifirla, QString("haber.example")},
-        {"a Windows browser name, which no program here runs under", "baska.example", 52006, Sonuc::Gecir,
+        {"a Windows browser name, which no program here runs under", "baska.example", 52006, Sonuc::Birak,
          std::nullopt},
-        {"owner unknown", "baska.example", 52004, Sonuc::Gecir, std::nullopt},
+        {"owner unknown", "baska.example", 52004, Sonuc::Birak, std::nullopt},
         {"browser, no server name", std::nullopt, 52001, Sonuc::Sifirla, std::nullopt},
         {"browser, empty server name", std::string(), 52001, Sonuc::Sifirla, std::nullopt},
         {"browser, server name of dots", std::string(".."), 52002, Sonuc::Sifirla, std::nullopt},
-        {"other program, no server name", std::nullopt, 52003, Sonuc::Gecir, std::nullopt},
+        {"other program, no server name", std::nullopt, 52003, Sonuc::Birak, std::nullopt},
     };
     std::uint32_t seq = 1000;
     for (const auto& d : durumlar) {

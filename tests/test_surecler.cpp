@@ -123,7 +123,17 @@ TEST(SurecStat, ReadsStateParentFlagsAndStartFromTheLine) {
     EXPECT_EQ(a->ebeveyn, 1200);
     EXPECT_EQ(a->bayraklar, 4194560u);
     EXPECT_EQ(a->baslangic, 987654u);
+    EXPECT_EQ(a->kod_basi, 0u) << "a line that ends before the code range";
     EXPECT_FALSE(st::dokunulmaz_mi(4321, *a));
+
+    // The whole line of a current kernel: the code range, fields 26 and 27.
+    const auto tam = st::coz(
+        "777 (sh) S 1 777 777 0 -1 4194304 120 0 0 0 0 0 0 0 20 0 1 0 5000 2760704 229 18446744073709551615 "
+        "94239186329600 94239186420385 140724458391696 0 0 0 0 0 65538 1 0 0 17 3 0 0 0 0 0\n");
+    ASSERT_TRUE(tam.has_value());
+    EXPECT_EQ(tam->baslangic, 5000u);
+    EXPECT_EQ(tam->kod_basi, 94239186329600u);
+    EXPECT_EQ(tam->kod_sonu, 94239186420385u);
 
     const auto k = st::coz(cekirdek);
     ASSERT_TRUE(k.has_value());
@@ -182,6 +192,48 @@ TEST(Surecler, AProgramWhoseFileWasReplacedKeepsItsPathAndName) {
     }
     EXPECT_TRUE(listede);
     EXPECT_EQ(cocuk->ad(), "uyuyan");
+    cocuk->sonlandir();
+    cocuk->bekle(5);
+}
+
+TEST(Surecler, AProcessThatRunsAnotherProgramIsListedUnderTheNewOneAtTheNextScan) {
+    // A wrapper script that execs the program it stands for, under the same
+    // name: the id, the start time and the short name stay, the program
+    // changes. Until it execs, the list names the shell running the script.
+    QTemporaryDir klasor;
+    UyuyanKopya program("sarilan");
+    const QString sarici = klasor.filePath("sarilan");
+    const QString isaret = klasor.filePath("simdi");
+    {
+        QFile f(sarici);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nwhile [ ! -e \"$1\" ]; do sleep 0.02; done\nexec \"$2\" 30\n");
+    }
+    QFile(sarici).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    auto cocuk = surec_hizmeti().baslat({sarici, isaret, program.yol()}, klasor.path());
+    const auto kabuk = QFileInfo(QFile::symLinkTarget("/bin/sh")).fileName();
+    const auto listedeki = [&]() -> std::optional<vesk::platform::SurecBilgisi> {
+        for (const auto& bilgi : surec_hizmeti().listele()) {
+            if (bilgi.pid == cocuk->pid()) return bilgi;
+        }
+        return std::nullopt;
+    };
+    // The shell has started the script when its short name is the script's.
+    ASSERT_TRUE(olana_kadar([&] {
+        const auto metin = vesk::platform::linux_dosya::dosya_oku("/proc/" + std::to_string(cocuk->pid()) + "/comm");
+        return metin && *metin == "sarilan\n";
+    }));
+    const auto once = listedeki();
+    ASSERT_TRUE(once.has_value());
+    EXPECT_EQ(once->ad.toStdString(), kabuk.toStdString());
+
+    QFile(isaret).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(olana_kadar([&] { return QFile::symLinkTarget(QString("/proc/%1/exe").arg(cocuk->pid())) == program.yol(); }));
+    const auto sonra = listedeki();
+    ASSERT_TRUE(sonra.has_value());
+    EXPECT_EQ(sonra->ad.toStdString(), "sarilan");
+    EXPECT_EQ(sonra->yol.toStdString(), program.yol().toStdString());
+    EXPECT_EQ(sonra->kimlik, once->kimlik) << "the same process";
     cocuk->sonlandir();
     cocuk->bekle(5);
 }

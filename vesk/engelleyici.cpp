@@ -15,10 +15,6 @@ namespace vesk::engelleyici {
 
 namespace {
 
-// How often a wait on the clock looks at it again: an injected clock moves
-// without telling anyone.
-constexpr double BEKLEME_DILIMI_SN = 0.05;
-
 bool kod_noktasi_kucuk(const QString& a, const QString& b) {
     const auto x = a.toUcs4();
     const auto y = b.toUcs4();
@@ -63,13 +59,14 @@ struct Engelleyici::Calisma : CalismaSonu {
         return dur;
     }
     // Waits sn seconds of the clock; true when the flag was set meanwhile.
+    // On the system clock it sleeps once, until the time or the stop.
     bool bekle(double sn, const Saat& saat) {
         const double hedef = saat.monotonik() + sn;
         std::unique_lock kilit(m);
         while (!dur) {
             const double kalan = hedef - saat.monotonik();
             if (kalan <= 0) return false;
-            cv.wait_for(kilit, std::chrono::duration<double>(std::min(kalan, BEKLEME_DILIMI_SN)));
+            cv.wait_for(kilit, std::chrono::duration<double>(std::min(kalan, saat.bekleme_dilimi())));
         }
         return true;
     }

@@ -115,14 +115,12 @@ std::optional<qint64> tam_oku(const Json& deger) {
 }
 
 // The local calendar day of a row's start, when it can be read at all.
-std::optional<QDate> gun_oku(const Json& satir) {
+std::optional<QDate> gun_oku(const Json& satir, const zaman::YerelTakvim& takvim) {
     const auto it = satir.find("baslangic");
     if (it == satir.end()) return std::nullopt;
     const auto an = sayi_oku(*it);
     if (!an) return std::nullopt;
-    const QDateTime yerel = zaman::yerel(*an);
-    if (!yerel.isValid()) return std::nullopt;
-    return yerel.date();
+    return takvim.gun(*an);
 }
 
 std::optional<qint64> uye_tam(const Json& satir, const char* anahtar) {
@@ -204,9 +202,10 @@ Haftalik haftalik(double simdi, const Saat& saat) {
     // UTF-8 byte order is code-point order, so the names sort right as bytes.
     std::map<std::string, qint64> ad_toplami;
 
+    const zaman::YerelTakvim takvim;
     for (const Json& satir : satirlar()) {
         if (!satir.is_object()) continue;
-        const auto gun = gun_oku(satir);
+        const auto gun = gun_oku(satir, takvim);
         if (!gun) continue;
         const qint64 sira = ilk.daysTo(*gun);
         if (sira < 0 || sira > 6) continue;
@@ -249,9 +248,10 @@ Ozet ozet(double simdi, const Saat& saat) {
     const QDate bugun = referans_gunu(simdi, saat);
     const QDate hafta_basi = bugun.addDays(1 - bugun.dayOfWeek());  // Monday
     std::map<QDate, qint64> gunluk;
+    const zaman::YerelTakvim takvim;
     for (const Json& satir : satirlar()) {
         if (!satir.is_object()) continue;
-        const auto gun = gun_oku(satir);
+        const auto gun = gun_oku(satir, takvim);
         if (!gun) continue;
         const auto sure = uye_tam(satir, "sure_sn");
         if (!sure) continue;

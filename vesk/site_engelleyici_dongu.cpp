@@ -259,6 +259,14 @@ private:
                 return false;
             }
         }
+        if (akis.engel == false) {
+            // Allowed for good: the connection's later packets would all be
+            // forwarded, so the channel may let them pass without us. A
+            // connection decided blocked is never let go, not even during a
+            // break: once the break ends its packets are dropped again.
+            _gonder([&] { kanal.gecir_ve_birak(paket); });
+            return true;
+        }
         _karar(kanal, paket, akis.engel != true || mola);
         return true;
     }

@@ -43,13 +43,6 @@ constexpr char ATLAMA_KANALI[] = "VESK_TEST_ATLAMA_KANALI";
 // as far as running the test.
 enum Aksama : int { PAYLASIM = 1, CALISTIRMA = 2, BAGLAMA = 3, CATALLANMA = 4 };
 
-std::string calisan_dosya() {
-    char yol[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", yol, sizeof yol - 1);
-    if (n <= 0) return {};
-    return std::string(yol, static_cast<std::size_t>(n));
-}
-
 // Between fork and exec only system calls: these report and end.
 [[noreturn]] void aksadi(int boru, int tur) {
     const int kod[2] = {tur, errno};
@@ -91,6 +84,14 @@ int bekle_ve_sonuc(pid_t pid) {
 }
 
 }  // namespace
+
+std::string calisan_dosya() {
+    char yol[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", yol, sizeof yol - 1);
+    if (n <= 0) return {};
+    return std::string(yol, static_cast<std::size_t>(n));
+}
+
 
 bool iceride_mi() { return std::getenv(DIS_AG_ALANI) != nullptr; }
 

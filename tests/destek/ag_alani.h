@@ -35,6 +35,9 @@ enum class Ayrilik {
     AgVeSurecler,
 };
 
+// The path of the running test binary, for running it once more.
+std::string calisan_dosya();
+
 // True in the child, false in the parent.
 bool iceride_mi();
 

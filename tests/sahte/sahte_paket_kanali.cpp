@@ -78,6 +78,9 @@ public:
     }
 
     void gecir(const Paket& paket) override { kaydet(SahteKanal::Tur::Gecir, paket.kimlik, paket.veri); }
+    void gecir_ve_birak(const Paket& paket) override {
+        kaydet(SahteKanal::Tur::GecirVeBirak, paket.kimlik, paket.veri);
+    }
     void dusur(const Paket& paket) override { kaydet(SahteKanal::Tur::Dusur, paket.kimlik, paket.veri); }
     void enjekte_et(const Paket& yanitlanan, std::span<const std::uint8_t> yeni) override {
         kaydet(SahteKanal::Tur::Enjekte, yanitlanan.kimlik, Bayt(yeni.begin(), yeni.end()));

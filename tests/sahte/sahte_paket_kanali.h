@@ -35,10 +35,11 @@ struct KanalDurumu;
 
 class SahteKanal {
 public:
-    enum class Tur { Gecir, Dusur, Enjekte };
-    // One thing the blocker did on the channel. For Gecir and Dusur, veri is
-    // the packet as it was sent in; for Enjekte the injected bytes, and
-    // kimlik names the packet it answers.
+    // GecirVeBirak: forwarded, and the connection let go for good.
+    enum class Tur { Gecir, Dusur, Enjekte, GecirVeBirak };
+    // One thing the blocker did on the channel. For Gecir, GecirVeBirak and
+    // Dusur, veri is the packet as it was sent in; for Enjekte the injected
+    // bytes, and kimlik names the packet it answers.
     struct Kayit {
         Tur tur = Tur::Gecir;
         std::uint64_t kimlik = 0;

@@ -13,6 +13,8 @@ public:
     explicit SahteSaat(double duvar = 1.7e9, double mono = 1000.0) : duvar_(duvar), mono_(mono) {}
     double simdi() const override { return duvar_.load(); }
     double monotonik() const override { return mono_.load(); }
+    // It moves only when the test says so, unannounced.
+    double bekleme_dilimi() const override { return 0.01; }
     // Moves both clocks forward (or the wall clock back, with a negative value).
     void ilerle(double sn) {
         duvar_.store(duvar_.load() + sn);

@@ -17,12 +17,27 @@
 //   backend cannot express is refused with PaketKanaliHatasi, never widened
 //   or narrowed.
 // - Packets. al hands out each diverted packet once, as the whole IP packet
-//   (IPv4 or IPv6 header first, up to 65,535 bytes), never cut short. Packets
+//   (IPv4 or IPv6 header first), whatever its length: a connection's first
+//   data segment is always judged, also on an interface whose MTU lets it
+//   fill 64 KiB. Should the platform copy less of a long packet than it
+//   holds, the packet is handed out at its full length with the bytes it
+//   could not copy as zeros; on Linux that is at most the last few bytes of
+//   a packet of more than 65,531 bytes, far past the first TLS record the
+//   blocker reads. Its verdict still sends the packet as captured. Packets
 //   the blocker injects are never handed out again.
 // - Verdicts. Every packet that al handed out gets exactly one verdict from
-//   the blocker (gecir or dusur), in any order. Until its verdict a packet is
-//   held back; gecir sends it on its way exactly as captured (checksums made
-//   valid where the platform needs it), dusur discards it.
+//   the blocker (gecir, gecir_ve_birak or dusur), in any order. Until its
+//   verdict a packet is held back; gecir sends it on its way exactly as
+//   captured (checksums made valid where the platform needs it), dusur
+//   discards it.
+// - Decided connections. gecir_ve_birak is gecir for a TCP segment whose
+//   connection the blocker has decided for good: from then on the channel
+//   may let that connection's later packets pass without handing them out
+//   (they would be forwarded anyway), which spares every packet of a bulk
+//   transfer the trip through the blocker. This holds for this channel only
+//   and for that very connection only: a later channel hands them out again,
+//   and so does this one for a new connection on the same four values. A
+//   backend that cannot do this keeps handing them out.
 // - Injection. enjekte_et delivers a new whole IP packet, whose checksums the
 //   blocker has already computed, to this machine's own network stack as an
 //   incoming packet, as if it had arrived from the wire on the interface of
@@ -79,6 +94,9 @@ public:
     virtual Paket al() = 0;
     // Verdict: the packet goes on its way unchanged.
     virtual void gecir(const Paket& paket) = 0;
+    // Verdict: the TCP segment goes on its way unchanged, and its
+    // connection's later packets may pass without being handed out.
+    virtual void gecir_ve_birak(const Paket& paket) = 0;
     // Verdict: the packet is discarded.
     virtual void dusur(const Paket& paket) = 0;
     // Delivers yeni (a whole IP packet with valid checksums) to this

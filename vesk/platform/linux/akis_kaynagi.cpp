@@ -1,4 +1,4 @@
-// The flow source on Linux: the socket tables read at a short interval, each
+// The flow source on Linux: the sockets asked for at a short interval, each
 // new socket's owner found through the processes' descriptors.
 //
 // A stop wakes the waiting receive through an eventfd; the descriptors are
@@ -7,6 +7,7 @@
 #include "vesk/platform/akis_kaynagi.h"
 #include "vesk/platform/linux/dosya_okuma.h"
 #include "vesk/platform/linux/akis_tablosu.h"
+#include "vesk/platform/linux/soket_tanilama.h"
 
 #include <algorithm>
 #include <atomic>
@@ -32,6 +33,7 @@ namespace akis_tablosu {
 
 std::vector<Kimlik> akislar(const std::vector<baglanti_tablosu::Satir>& satirlar) {
     std::vector<Kimlik> sonuc;
+    sonuc.reserve(satirlar.size());
     for (const auto& s : satirlar) {
         const Baglanti& b = s.baglanti;
         if (s.inode == 0 || !b.yerel) continue;
@@ -56,11 +58,18 @@ std::vector<Kimlik> akislar(const std::vector<baglanti_tablosu::Satir>& satirlar
     return sonuc;
 }
 
-std::vector<AkisOlayi> guncelle(AcikAkislar& acik, const std::vector<Kimlik>& simdiki, const SahipBulucu& sahipler) {
-    const std::set<Kimlik> yeni(simdiki.begin(), simdiki.end());
+std::vector<AkisOlayi> guncelle(AcikAkislar& acik, std::vector<Kimlik> simdiki, const SahipBulucu& sahipler) {
+    // Both in order, walked side by side: one pass over thousands of flows
+    // at every reading.
+    std::sort(simdiki.begin(), simdiki.end());
+    simdiki.erase(std::unique(simdiki.begin(), simdiki.end()), simdiki.end());
     std::vector<AkisOlayi> olaylar;
+    std::vector<Kimlik> kurulan;
+    auto yeni = simdiki.cbegin();
     for (auto yer = acik.begin(); yer != acik.end();) {
-        if (yeni.contains(yer->first)) {
+        while (yeni != simdiki.cend() && *yeni < yer->first) kurulan.push_back(*yeni++);
+        if (yeni != simdiki.cend() && *yeni == yer->first) {
+            ++yeni;
             ++yer;
             continue;
         }
@@ -69,15 +78,10 @@ std::vector<AkisOlayi> guncelle(AcikAkislar& acik, const std::vector<Kimlik>& si
         }
         yer = acik.erase(yer);
     }
-
-    std::vector<Kimlik> kurulan;
-    std::set<std::uint64_t> aranan;
-    for (const auto& k : yeni) {
-        if (acik.contains(k)) continue;
-        kurulan.push_back(k);
-        aranan.insert(k.inode);
-    }
+    kurulan.insert(kurulan.end(), yeni, simdiki.cend());
     if (kurulan.empty()) return olaylar;
+    std::set<std::uint64_t> aranan;
+    for (const auto& k : kurulan) aranan.insert(k.inode);
     std::set<Pid> bilinen;
     for (const auto& [k, durum] : acik) {
         if (durum.pid > 0) bilinen.insert(durum.pid);
@@ -106,9 +110,9 @@ std::string sistem_metni(int kod) { return std::error_code(kod, std::generic_cat
 
 using linux_dosya::dosya_oku;
 
-// Every row of the four tables. The IPv6 tables are missing on a machine
-// without IPv6; any other failure is the source's failure.
-std::vector<baglanti_tablosu::Satir> tablolari_oku() {
+}  // namespace
+
+std::vector<baglanti_tablosu::Satir> akis_tablosu::metin_tablolari_oku() {
     struct Tablo {
         const char* yol;
         Protokol protokol;
@@ -133,6 +137,10 @@ std::vector<baglanti_tablosu::Satir> tablolari_oku() {
     }
     return satirlar;
 }
+
+namespace {
+
+using akis_tablosu::metin_tablolari_oku;
 
 bool sayi_mi(const char* ad) {
     if (*ad == '\0') return false;
@@ -190,12 +198,23 @@ std::map<std::uint64_t, Pid> sahipleri_bul(std::set<std::uint64_t> aranan, const
 
 class LinuxAkisKaynagi final : public AkisKaynagi {
 public:
-    explicit LinuxAkisKaynagi(std::chrono::milliseconds yoklama_araligi) : aralik_(yoklama_araligi) {
+    LinuxAkisKaynagi(std::chrono::milliseconds yoklama_araligi, akis_tablosu::Okuma okuma) : aralik_(yoklama_araligi) {
         uyandirma_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (uyandirma_ < 0) throw AkisHatasi("eventfd: " + sistem_metni(errno));
         try {
+            std::vector<baglanti_tablosu::Satir> ilk;
+            if (okuma == akis_tablosu::Okuma::Tanilama) {
+                tanilama_ = soket_tanilama::Okuyucu::ac();
+                try {
+                    if (tanilama_) ilk = tanilama_->oku(soket_tanilama::akis_durumlari());
+                } catch (const std::system_error&) {
+                    tanilama_.reset();
+                }
+            }
+            // Without an answer from the kernel, the tables.
+            if (!tanilama_) ilk = metin_tablolari_oku();
             // What is open now is never reported, not even its end.
-            for (const auto& k : akis_tablosu::akislar(tablolari_oku())) acik_.emplace(k, akis_tablosu::AkisDurumu{0, false});
+            for (const auto& k : akis_tablosu::akislar(ilk)) acik_.emplace(k, akis_tablosu::AkisDurumu{0, false});
         } catch (...) {
             ::close(uyandirma_);
             throw;
@@ -241,12 +260,22 @@ public:
 
 private:
     void yokla() {
-        for (const auto& olay : akis_tablosu::guncelle(acik_, akis_tablosu::akislar(tablolari_oku()), sahipleri_bul)) {
+        for (const auto& olay : akis_tablosu::guncelle(acik_, akis_tablosu::akislar(oku()), sahipleri_bul)) {
             bekleyen_.push_back(olay);
         }
     }
 
+    std::vector<baglanti_tablosu::Satir> oku() {
+        if (!tanilama_) return metin_tablolari_oku();
+        try {
+            return tanilama_->oku(soket_tanilama::akis_durumlari());
+        } catch (const std::system_error& e) {
+            throw AkisHatasi(std::string("socket diagnostics: ") + e.code().message());
+        }
+    }
+
     const std::chrono::milliseconds aralik_;
+    std::unique_ptr<soket_tanilama::Okuyucu> tanilama_;  // none: the text tables
     int uyandirma_ = -1;
     std::atomic<bool> durduruldu_{false};
     // Used by the receiving thread only.
@@ -257,8 +286,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AkisKaynagi> akis_tablosu::kaynak_ac(std::chrono::milliseconds yoklama_araligi) {
-    return std::make_unique<LinuxAkisKaynagi>(yoklama_araligi);
+std::unique_ptr<AkisKaynagi> akis_tablosu::kaynak_ac(std::chrono::milliseconds yoklama_araligi, Okuma okuma) {
+    return std::make_unique<LinuxAkisKaynagi>(yoklama_araligi, okuma);
 }
 
 std::unique_ptr<AkisKaynagi> akis_kaynagi_ac() { return akis_tablosu::kaynak_ac(YOKLAMA_ARALIGI); }

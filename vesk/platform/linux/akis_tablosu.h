@@ -1,8 +1,10 @@
 // Flow events from the kernel's socket tables. The kernel has no cheap
 // notice of new connections for an unprivileged reader, so the flow source
-// reads /proc/net/{tcp,tcp6,udp,udp6} at a short interval and compares two
-// readings: a flow that appears is established, one that disappears is
-// deleted. The comparison is pure, so it can be tried on fixture text.
+// asks it for the sockets at a short interval (through socket diagnostics,
+// or where the kernel answers none, from /proc/net/{tcp,tcp6,udp,udp6}) and
+// compares two readings: a flow that appears is established, one that
+// disappears is deleted. The comparison is pure, so it can be tried on
+// fixture text.
 #pragma once
 
 #include "vesk/platform/akis_kaynagi.h"
@@ -55,12 +57,22 @@ using SahipBulucu =
 // readings must reach the tracker as deleted, then established, or the new
 // owner would be removed with the old flow. Flows that were open when the
 // source opened end without an event. New flows get the owner sahipler finds,
-// 0 when it finds none; sahipler is not called when nothing is new.
-std::vector<AkisOlayi> guncelle(AcikAkislar& acik, const std::vector<Kimlik>& simdiki, const SahipBulucu& sahipler);
+// 0 when it finds none; sahipler is not called when nothing is new, and owners
+// are looked for only for flows not seen before.
+std::vector<AkisOlayi> guncelle(AcikAkislar& acik, std::vector<Kimlik> simdiki, const SahipBulucu& sahipler);
 
-// The source akis_kaynagi_ac opens, reading the tables every yoklama_araligi
-// instead of its usual 200 ms. A test takes a long one, so that only a stop
-// can end a wait early.
-std::unique_ptr<AkisKaynagi> kaynak_ac(std::chrono::milliseconds yoklama_araligi);
+// Every row of the four text tables (/proc/net/{tcp,tcp6,udp,udp6}); the
+// IPv6 ones are missing on a machine without IPv6. AkisHatasi on any other
+// failure.
+std::vector<baglanti_tablosu::Satir> metin_tablolari_oku();
+
+// Where a source reads the sockets from: socket diagnostics (falling back
+// to the text tables on a kernel that answers none), or the text tables.
+enum class Okuma { Tanilama, Metin };
+
+// The source akis_kaynagi_ac opens, reading every yoklama_araligi instead
+// of its usual 200 ms. A test takes a long one, so that only a stop can end
+// a wait early.
+std::unique_ptr<AkisKaynagi> kaynak_ac(std::chrono::milliseconds yoklama_araligi, Okuma okuma = Okuma::Tanilama);
 
 }  // namespace vesk::platform::akis_tablosu

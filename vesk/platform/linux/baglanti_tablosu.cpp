@@ -43,6 +43,21 @@ bool bos_mu(const UcNokta& uc) {
     return true;
 }
 
+
+std::vector<std::string_view> alanlar(std::string_view satir) {
+    std::vector<std::string_view> sonuc;
+    std::size_t i = 0;
+    while (i < satir.size()) {
+        while (i < satir.size() && (satir[i] == ' ' || satir[i] == '\t')) ++i;
+        const std::size_t bas = i;
+        while (i < satir.size() && satir[i] != ' ' && satir[i] != '\t') ++i;
+        if (i > bas) sonuc.push_back(satir.substr(bas, i - bas));
+    }
+    return sonuc;
+}
+
+}  // namespace
+
 TcpDurumu tcp_durumu(unsigned kod) {
     switch (kod) {
         case 0x01: return TcpDurumu::Kurulu;
@@ -60,20 +75,6 @@ TcpDurumu tcp_durumu(unsigned kod) {
         default: return TcpDurumu::Kapali;
     }
 }
-
-std::vector<std::string_view> alanlar(std::string_view satir) {
-    std::vector<std::string_view> sonuc;
-    std::size_t i = 0;
-    while (i < satir.size()) {
-        while (i < satir.size() && (satir[i] == ' ' || satir[i] == '\t')) ++i;
-        const std::size_t bas = i;
-        while (i < satir.size() && satir[i] != ' ' && satir[i] != '\t') ++i;
-        if (i > bas) sonuc.push_back(satir.substr(bas, i - bas));
-    }
-    return sonuc;
-}
-
-}  // namespace
 
 std::vector<Satir> coz(std::string_view metin, Protokol protokol, bool v6) {
     std::vector<Satir> sonuc;

@@ -21,6 +21,10 @@ struct Satir {
 // from this machine. The header line and rows that do not parse are skipped.
 std::vector<Satir> coz(std::string_view metin, Protokol protokol, bool v6);
 
+// The state of a TCP socket from the kernel's own state number, as both the
+// tables and socket diagnostics give it.
+TcpDurumu tcp_durumu(unsigned kod);
+
 // The inode of a descriptor link target "socket:[12345]"; none for others.
 std::optional<std::uint64_t> soket_inode(std::string_view bag_hedefi);
 

@@ -36,14 +36,16 @@ std::optional<std::string> bag_oku(const std::string& yol) {
     return std::string(tampon, static_cast<std::size_t>(n));
 }
 
-std::optional<std::string> yurutulebilir_bagi_oku(const std::string& bag) {
-    auto yol = bag_oku(bag);
-    if (!yol) return std::nullopt;
+std::string_view silinmis_ekini_at(std::string_view hedef) {
     constexpr std::string_view SILINMIS = " (deleted)";
-    if (yol->size() > SILINMIS.size() && std::string_view(*yol).ends_with(SILINMIS)) {
-        yol->resize(yol->size() - SILINMIS.size());
-    }
-    return yol;
+    if (hedef.size() > SILINMIS.size() && hedef.ends_with(SILINMIS)) hedef.remove_suffix(SILINMIS.size());
+    return hedef;
+}
+
+std::optional<std::string> yurutulebilir_bagi_oku(const std::string& bag) {
+    const auto yol = bag_oku(bag);
+    if (!yol) return std::nullopt;
+    return std::string(silinmis_ekini_at(*yol));
 }
 
 }  // namespace vesk::platform::linux_dosya

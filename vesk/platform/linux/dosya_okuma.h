@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vesk::platform::linux_dosya {
 
@@ -18,5 +19,8 @@ std::optional<std::string> bag_oku(const std::string& yol);
 // the path; that is no part of the name and is dropped, so the path names
 // the file now installed there.
 std::optional<std::string> yurutulebilir_bagi_oku(const std::string& bag);
+
+// The same for a link target already read: without " (deleted)".
+std::string_view silinmis_ekini_at(std::string_view hedef);
 
 }  // namespace vesk::platform::linux_dosya

@@ -19,6 +19,26 @@
 // them; the chain lets marked packets through untouched, so an injected
 // packet can never come back to us.
 //
+// A connection the blocker has decided for good (gecir_ve_birak) gets a mark
+// in its connection tracking entry, and the chain's second rule lets every
+// later packet of a connection so marked pass without the queue: a bulk
+// transfer then costs the kernel one rule lookup per packet instead of a trip
+// through us. The mark uses four bits of its own (KARAR_MASKESI), so what
+// other software keeps in a connection's mark stays; its value changes with
+// every channel, and every open first clears the bits from every entry, so a
+// connection marked by an earlier run, or by a run that crashed, is judged
+// afresh. A new connection on the same four values gets a new tracking entry
+// without a mark. Closing clears the bits again. Where the kernel offers no
+// connection tracking over netlink nothing is marked, and every packet of
+// the filter keeps coming to us as before.
+//
+// Packets longer than a netlink message can carry (only an interface whose
+// MTU passes 65,531 bytes, such as loopback, sends them) arrive cut by a few
+// bytes; they are handed out at their full length with those bytes as
+// zeros, so the blocker still judges them. GSO super-packets are split into
+// wire-sized segments by the kernel before they reach the queue (we do not
+// ask for them whole), so each segment is judged.
+//
 // Blocking receive waits in poll on the queue socket and an eventfd; kapat
 // writes the eventfd. No descriptor is closed before the object is destroyed,
 // so a thread inside al never finds its descriptor gone or reused.
@@ -30,6 +50,7 @@
 
 #include "vesk/gunluk.h"
 #include "vesk/paket.h"
+#include "vesk/platform/linux/baglanti_isareti.h"
 #include "vesk/platform/surecler.h"
 #include "vesk/platform/yonetici.h"
 
@@ -75,6 +96,9 @@ constexpr unsigned KUYRUK_TABANI = 0x5651;
 constexpr unsigned KUYRUK_DENEMESI = 8;
 // The mark of our injected packets; the chain lets them pass first thing.
 constexpr std::uint32_t ISARET = 0x5651A7E5;
+constexpr std::uint32_t ISARET_MASKESI = baglanti_isareti::KARAR_MASKESI;
+constexpr unsigned ISARET_KAYDIRMA = 24;
+static_assert(ISARET_MASKESI >> ISARET_KAYDIRMA == 0xF);
 
 // Every tool run is short; a firewall that takes longer than this is broken,
 // and kapat runs on the user-interface thread.
@@ -83,6 +107,9 @@ constexpr double ARAC_SURESI_SN = 5;
 // The largest netlink message the queue sends: a packet of up to 65,535
 // bytes with its attributes.
 constexpr std::size_t TAMPON_BOYU = 0x20000;
+// The longest IP packet there is without jumbograms: an IPv6 header and a
+// payload of 65,535 bytes.
+constexpr std::size_t EN_UZUN_PAKET = 40 + 0xFFFF;
 
 const gunluk::Gunlukcu& gunlukcu() {
     static const gunluk::Gunlukcu g(QStringLiteral("vesk.platform.paket_kanali"));
@@ -118,13 +145,15 @@ public:
     explicit GuvenlikDuvari(std::vector<Aile> aileler) : aileler_(std::move(aileler)) {}
 
     // Removes what an earlier run left behind, then adds the chain of each
-    // family and hooks it. On any failure everything added is removed again.
-    void kur(unsigned kuyruk) {
+    // family and hooks it; connections whose tracking mark carries isaret
+    // (0: none) skip the queue. On any failure everything added is removed
+    // again.
+    void kur(unsigned kuyruk, std::uint32_t isaret) {
         try {
             for (const Aile& a : aileler_) kalintilari_kaldir(a);
             // The chains first and the hooks last: until every chain is
             // whole, no packet meets one.
-            for (const Aile& a : aileler_) zinciri_kur(a, kuyruk);
+            for (const Aile& a : aileler_) zinciri_kur(a, kuyruk, isaret);
             for (const Aile& a : aileler_) {
                 calistir(a, {QStringLiteral("-I"), QStringLiteral("OUTPUT"), QStringLiteral("1"),
                              QStringLiteral("-j"), QString::fromLatin1(ZINCIR)});
@@ -201,11 +230,12 @@ private:
         zinciri_kaldir(a);
     }
 
-    static void zinciri_kur(const Aile& a, unsigned kuyruk) {
+    static void zinciri_kur(const Aile& a, unsigned kuyruk, std::uint32_t isaret) {
         const QString zincir = QString::fromLatin1(ZINCIR);
         calistir(a, {QStringLiteral("-N"), zincir});
         calistir(a, {QStringLiteral("-A"), zincir, QStringLiteral("-m"), QStringLiteral("mark"), QStringLiteral("--mark"),
                      QStringLiteral("0x%1").arg(ISARET, 0, 16), QStringLiteral("-j"), QStringLiteral("RETURN")});
+        if (isaret != 0) karari_verilenleri_gecir(a, isaret);
         bos_segmentleri_gecir(a);
         const QStringList kuyruga = {QStringLiteral("-j"), QStringLiteral("NFQUEUE"), QStringLiteral("--queue-num"),
                                      QString::number(kuyruk), QStringLiteral("--queue-bypass")};
@@ -218,6 +248,19 @@ private:
         calistir(a, QStringList{QStringLiteral("-A"), zincir, QStringLiteral("-p"), QStringLiteral("udp"),
                                 QStringLiteral("--dport"), QStringLiteral("53")} +
                         kuyruga);
+    }
+
+    // Connections the blocker has decided for good. A kernel without the
+    // match loses only the shortcut: their packets keep coming to us.
+    static void karari_verilenleri_gecir(const Aile& a, std::uint32_t isaret) {
+        try {
+            calistir(a, {QStringLiteral("-A"), QString::fromLatin1(ZINCIR), QStringLiteral("-p"), QStringLiteral("tcp"),
+                         QStringLiteral("-m"), QStringLiteral("connmark"), QStringLiteral("--mark"),
+                         QStringLiteral("0x%1/0x%2").arg(isaret, 0, 16).arg(ISARET_MASKESI, 0, 16),
+                         QStringLiteral("-j"), QStringLiteral("RETURN")});
+        } catch (const PaketKanaliHatasi& e) {
+            gunlukcu().uyari(QStringLiteral("Karar verilmiş bağlantılar kuyruktan çıkarılamıyor: %s"), e);
+        }
     }
 
     // TCP segments without payload (handshakes, pure acknowledgments, ends
@@ -265,6 +308,16 @@ std::mutex& duvar_kilidi() {
 }
 std::uint64_t duvar_sahibi = 0;  // under duvar_kilidi: the channel whose rules are in place, 0 for none
 std::uint64_t son_nesil = 0;     // under duvar_kilidi
+unsigned son_isaret = 0;         // under duvar_kilidi: the mark value the last channel took, 1 to 15
+
+// Counts a failure that loses one packet or one shortcut, and tells whether
+// to log it: the 1st, 10th, 100th ... time, so a failing kernel cannot
+// flood the log.
+bool kaydedilmeli(long& sayac) {
+    long n = ++sayac;
+    while (n >= 10 && n % 10 == 0) n /= 10;
+    return n == 1;
+}
 
 class LinuxPaketKanali final : public PaketKanali {
 public:
@@ -341,7 +394,8 @@ public:
         auto duvar = std::make_unique<GuvenlikDuvari>(std::move(aileler));
         std::lock_guard d(duvar_kilidi());
         duvar_sahibi = 0;  // whatever happens next, the old rules go first
-        duvar->kur(kuyruk_no_);
+        isaretleri_hazirla();
+        duvar->kur(kuyruk_no_, isaret_);
         duvar_ = std::move(duvar);
         nesil_ = ++son_nesil;
         duvar_sahibi = nesil_;
@@ -379,6 +433,12 @@ public:
     }
 
     void gecir(const Paket& paket) override { karar(paket, NF_ACCEPT); }
+
+    void gecir_ve_birak(const Paket& paket) override {
+        kapali_mi_denetle();
+        birak(paket);
+        karar(paket, NF_ACCEPT);
+    }
 
     void dusur(const Paket& paket) override { karar(paket, NF_DROP); }
 
@@ -428,9 +488,53 @@ public:
         uyandir();
         duvar_->zincirleri_kaldir();
         duvar_sahibi = 0;
+        // Nothing of the run stays in the connections' marks either.
+        std::lock_guard i(isaret_kilidi_);
+        if (isaretci_) isaretci_->temizle(ISARET_MASKESI);
     }
 
 private:
+    // Under duvar_kilidi, before the rules go in: the conversation with
+    // connection tracking, every mark of ours cleared (an earlier run's, or
+    // a crashed one's), and this channel's own mark value. Without either,
+    // this channel marks nothing.
+    void isaretleri_hazirla() {
+        isaretci_ = baglanti_isareti::Isaretci::ac();
+        const int temizlenen = isaretci_ ? isaretci_->temizle(ISARET_MASKESI) : -EPROTONOSUPPORT;
+        if (temizlenen < 0) {
+            isaretci_.reset();
+            gunlukcu().uyari(QStringLiteral("Bağlantı izleme kullanılamıyor (%s); karar verilmiş bağlantılar da kuyruktan geçecek"),
+                             sistem_hatasi(-temizlenen));
+            return;
+        }
+        if (temizlenen > 0) gunlukcu().bilgi(QStringLiteral("Önceki çalışmadan kalan bağlantı işareti: %s"), temizlenen);
+        son_isaret = son_isaret % (ISARET_MASKESI >> ISARET_KAYDIRMA) + 1;
+        isaret_ = son_isaret << ISARET_KAYDIRMA;
+    }
+
+    // Marks the segment's connection as decided, so its later packets skip
+    // the queue. A connection the kernel does not track yet (its entry is
+    // made with its first packet after tracking began, and confirmed when
+    // that packet has left) stays unmarked; its next segment tries again.
+    void birak(const Paket& paket) {
+        if (isaret_ == 0) return;
+        const auto b = site_engelleyici::basligi_oku(paket.veri);
+        if (!b || !b->tcp) return;
+        baglanti_isareti::Baglanti baglanti;
+        baglanti.v6 = b->surum == 6;
+        baglanti.kaynak = b->kaynak_adresi;
+        baglanti.hedef = b->hedef_adresi;
+        baglanti.kaynak_port = b->tcp->kaynak_port;
+        baglanti.hedef_port = b->tcp->hedef_port;
+        std::lock_guard i(isaret_kilidi_);
+        // Once closed, kapat clears the marks: none may come after.
+        if (!isaretci_ || kapali_.load()) return;
+        const int sonuc = isaretci_->isaretle(baglanti, isaret_, ISARET_MASKESI);
+        if (sonuc < 0 && sonuc != -ENOENT && kaydedilmeli(isaret_hatasi_)) {
+            gunlukcu().uyari(QStringLiteral("Bağlantı işaretlenemedi (%s. kez): %s"), isaret_hatasi_, sistem_hatasi(-sonuc));
+        }
+    }
+
     static int geri_cagri(nfq_q_handle*, nfgenmsg*, nfq_data* veri, void* kanal) {
         static_cast<LinuxPaketKanali*>(kanal)->paket_geldi(veri);
         return 0;
@@ -445,15 +549,24 @@ private:
         const std::uint32_t kimlik = ntohl(baslik->packet_id);
         unsigned char* bayt = nullptr;
         const int uzunluk = ::nfq_get_payload(veri, &bayt);
-        const std::span<const std::uint8_t> paket(bayt, uzunluk > 0 ? static_cast<std::size_t>(uzunluk) : 0);
-        if (kapali_.load() || !elden_gecmeli_mi(paket)) {
+        const std::span<const std::uint8_t> kopya(bayt, uzunluk > 0 ? static_cast<std::size_t>(uzunluk) : 0);
+        if (kapali_.load()) {
             kendimiz_gecir(kimlik);
             return;
         }
         try {
+            // A copy the kernel cut short gets its missing last bytes as
+            // zeros (see the top of this file).
+            std::vector<std::uint8_t> paket(kopya.begin(), kopya.end());
+            const std::size_t beyan = beyan_edilen_boy(kopya);
+            if (beyan > paket.size() && beyan <= EN_UZUN_PAKET) paket.resize(beyan, 0);
+            if (!elden_gecmeli_mi(paket)) {
+                kendimiz_gecir(kimlik);
+                return;
+            }
             arayuzler_[kimlik] = ::nfq_get_outdev(veri);
             try {
-                bekleyen_.push_back(Paket{kimlik, std::vector<std::uint8_t>(paket.begin(), paket.end())});
+                bekleyen_.push_back(Paket{kimlik, std::move(paket)});
             } catch (...) {
                 arayuzler_.erase(kimlik);
                 throw;
@@ -470,10 +583,7 @@ private:
     void kendimiz_gecir(std::uint32_t kimlik) noexcept {
         if (::nfq_set_verdict(kuyruk_, kimlik, NF_ACCEPT, 0, nullptr) >= 0) return;
         const int kod = errno;
-        ++karar_hatasi_;
-        long n = karar_hatasi_;
-        while (n >= 10 && n % 10 == 0) n /= 10;
-        if (n == 1) {
+        if (kaydedilmeli(karar_hatasi_)) {
             try {
                 gunlukcu().uyari(QStringLiteral("Paket geçirilemedi (%s. kez): %s"), karar_hatasi_, sistem_hatasi(kod));
             } catch (...) {
@@ -481,19 +591,18 @@ private:
         }
     }
 
-    // Whether the blocker gets to see the packet. An empty TCP segment is no
-    // business of the filter, and a packet the kernel had to cut (longer than
-    // a netlink message holds) would reach the blocker incomplete: both pass
-    // here unjudged.
+    // The length the IP header declares; 0 when there is no header to tell.
+    static std::size_t beyan_edilen_boy(std::span<const std::uint8_t> paket) {
+        if (paket.empty()) return 0;
+        if (paket[0] >> 4 == 4 && paket.size() >= 4) return static_cast<std::size_t>(paket[2]) << 8 | paket[3];
+        if (paket[0] >> 4 == 6 && paket.size() >= 6) return 40 + (static_cast<std::size_t>(paket[4]) << 8 | paket[5]);
+        return 0;
+    }
+
+    // Whether the blocker gets to see the packet: an empty TCP segment is no
+    // business of the filter and passes here unjudged.
     static bool elden_gecmeli_mi(std::span<const std::uint8_t> paket) {
         if (paket.empty()) return false;
-        std::size_t beyan = 0;
-        if (paket[0] >> 4 == 4 && paket.size() >= 4) {
-            beyan = static_cast<std::size_t>(paket[2]) << 8 | paket[3];
-        } else if (paket[0] >> 4 == 6 && paket.size() >= 6) {
-            beyan = 40 + (static_cast<std::size_t>(paket[4]) << 8 | paket[5]);
-        }
-        if (beyan > paket.size()) return false;
         const auto b = site_engelleyici::basligi_oku(paket);
         return !(b && b->tcp && b->yuk_uzunlugu == 0);
     }
@@ -570,6 +679,14 @@ private:
     int ham6_ = -1;
     std::unique_ptr<GuvenlikDuvari> duvar_;
     std::uint64_t nesil_ = 0;
+    // Set by ac: the mark value of this channel's decided connections, 0
+    // when it marks none.
+    std::uint32_t isaret_ = 0;
+    // The conversation with connection tracking: the receiving thread marks,
+    // kapat clears.
+    std::mutex isaret_kilidi_;
+    std::unique_ptr<baglanti_isareti::Isaretci> isaretci_;  // under isaret_kilidi_ once ac has returned
+    long isaret_hatasi_ = 0;
 
     // The receiving thread's own state.
     std::vector<char> tampon_;

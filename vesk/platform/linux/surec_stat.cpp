@@ -24,10 +24,11 @@ std::optional<StatBilgisi> coz(std::string_view metin) {
     StatBilgisi bilgi;
     bilgi.komut = std::string(metin.substr(ac + 1, kapa - ac - 1));
     // Fields after the name, starting with the state (field 3): the parent
-    // is field 4, the flags field 9 and the start time field 22.
+    // is field 4, the flags field 9, the start time field 22 and the code
+    // range fields 26 and 27.
     std::size_t i = kapa + 1;
     int alan = 3;
-    while (i < metin.size() && alan <= 22) {
+    while (i < metin.size() && alan <= 27) {
         while (i < metin.size() && metin[i] == ' ') ++i;
         const std::size_t bas = i;
         while (i < metin.size() && metin[i] != ' ' && metin[i] != '\n') ++i;
@@ -38,6 +39,8 @@ std::optional<StatBilgisi> coz(std::string_view metin) {
         if (alan == 4) tamam = sayi_oku(deger, bilgi.ebeveyn);
         if (alan == 9) tamam = sayi_oku(deger, bilgi.bayraklar);
         if (alan == 22) tamam = sayi_oku(deger, bilgi.baslangic);
+        if (alan == 26) tamam = sayi_oku(deger, bilgi.kod_basi);
+        if (alan == 27) tamam = sayi_oku(deger, bilgi.kod_sonu);
         if (!tamam) return std::nullopt;
         ++alan;
     }

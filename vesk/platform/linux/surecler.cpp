@@ -17,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -32,6 +33,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 
 extern char** environ;
 
@@ -87,16 +89,48 @@ bool sayi_mi(const char* ad) {
     return true;
 }
 
+// Calls islev(pid, its folder's name, a descriptor of /proc) for every
+// process folder.
 template <typename F>
 void surec_klasorlerini_gez(F&& islev) {
     DIR* dizin = ::opendir("/proc");
     if (dizin == nullptr) firlat(SurecHataTuru::SistemHatasi, "/proc", errno);
+    const int proc = ::dirfd(dizin);
     while (const dirent* girdi = ::readdir(dizin)) {
         if (!sayi_mi(girdi->d_name)) continue;
         const Pid pid = std::strtoll(girdi->d_name, nullptr, 10);
-        if (pid > 0) islev(pid);
+        if (pid > 0) islev(pid, girdi->d_name, proc);
     }
     ::closedir(dizin);
+}
+
+// A file of one process's folder, read relative to /proc without building
+// a path on the heap: a scan reads one for every process. None, with errno
+// set, when it cannot be read; a text longer than the buffer is cut.
+std::optional<std::string_view> klasorden_oku(int proc, const char* klasor, const char* dosya, char* tampon,
+                                              std::size_t boy) {
+    char yol[64];
+    if (std::snprintf(yol, sizeof yol, "%s/%s", klasor, dosya) >= static_cast<int>(sizeof yol)) {
+        errno = ENAMETOOLONG;
+        return std::nullopt;
+    }
+    const int fd = ::openat(proc, yol, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::size_t okunan = 0;
+    while (okunan < boy) {
+        const ssize_t n = ::read(fd, tampon + okunan, boy - okunan);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int kod = errno;
+            ::close(fd);
+            errno = kod;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        okunan += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return std::string_view(tampon, okunan);
 }
 
 // Waits for a started child whose handle went away before it ended.
@@ -315,22 +349,49 @@ class LinuxSurecHizmeti final : public SurecHizmeti {
 public:
     Pid kendi_pid() const override { return ::getpid(); }
 
+    // Every process's stat is read at every call; its executable link only
+    // when the process is new to the list or has run exec since the last
+    // call. A process keeps its id and start time across an exec, and often
+    // its short name too (a wrapper script that execs the program of the same
+    // name), so an exec is told by the code range stat shows, which every
+    // exec sets anew.
     std::vector<SurecBilgisi> listele() override {
         std::vector<SurecBilgisi> sonuc;
-        surec_klasorlerini_gez([&](Pid pid) {
-            const auto stat = stat_oku(pid);
-            if (!stat) return;  // ended meanwhile
+        std::lock_guard kilit(liste_kilidi_);
+        sonuc.reserve(bilinen_.size() + 16);
+        ++tarama_;
+        char tampon[2048];
+        surec_klasorlerini_gez([&](Pid pid, const char* klasor, int proc) {
+            const auto metin = klasorden_oku(proc, klasor, "stat", tampon, sizeof tampon);
+            if (!metin) return;  // ended meanwhile
+            const auto stat = surec_stat::coz(*metin);
+            if (!stat) return;
             // A zombie has ended; only its parent has yet to collect it.
             if (stat->durum == 'Z' || stat->durum == 'X' || stat->durum == 'x') return;
-            const auto exe = exe_oku(pid);
+            BilinenSurec& b = bilinen_[pid];
+            if (b.tarama == 0 || b.baslangic != stat->baslangic || b.komut != stat->komut ||
+                b.kod_basi != stat->kod_basi || b.kod_sonu != stat->kod_sonu) {
+                char yol[PATH_MAX];
+                const auto bag = klasorden_bag_oku(proc, klasor, yol, sizeof yol);
+                const auto exe = bag ? std::optional<std::string>(*bag) : std::nullopt;
+                b.ad = ad_bul(exe, *stat);
+                b.yol = exe ? QFile::decodeName(QByteArray::fromStdString(*exe)) : QString();
+                b.baslangic = stat->baslangic;
+                b.komut = stat->komut;
+                b.kod_basi = stat->kod_basi;
+                b.kod_sonu = stat->kod_sonu;
+            }
+            b.tarama = tarama_;
             SurecBilgisi bilgi;
             bilgi.pid = pid;
-            bilgi.ad = ad_bul(exe, *stat);
-            if (exe) bilgi.yol = QFile::decodeName(QByteArray::fromStdString(*exe));
+            bilgi.ad = b.ad;
+            bilgi.yol = b.yol;
             bilgi.kimlik = stat->baslangic;
             bilgi.dokunulmaz = surec_stat::dokunulmaz_mi(pid, *stat);
             sonuc.push_back(std::move(bilgi));
         });
+        // Processes gone since are forgotten.
+        std::erase_if(bilinen_, [this](const auto& girdi) { return girdi.second.tarama != tarama_; });
         return sonuc;
     }
 
@@ -524,6 +585,32 @@ private:
 
     // inode -> owning pid for the sockets in the rows, by walking every
     // process's descriptors; the lowest pid wins when several share one.
+    // The executable link of one process folder, " (deleted)" dropped as
+    // yurutulebilir_bagi_oku does.
+    static std::optional<std::string_view> klasorden_bag_oku(int proc, const char* klasor, char* tampon,
+                                                             std::size_t boy) {
+        char bag[64];
+        if (std::snprintf(bag, sizeof bag, "%s/exe", klasor) >= static_cast<int>(sizeof bag)) return std::nullopt;
+        const ssize_t n = ::readlinkat(proc, bag, tampon, boy);
+        if (n < 0 || static_cast<std::size_t>(n) >= boy) return std::nullopt;
+        return linux_dosya::silinmis_ekini_at(std::string_view(tampon, static_cast<std::size_t>(n)));
+    }
+
+    // What a scan knows of a process, to tell whether its link must be read
+    // again.
+    struct BilinenSurec {
+        std::uint64_t tarama = 0;  // the last scan that saw it
+        std::uint64_t baslangic = 0;
+        std::string komut;
+        std::uint64_t kod_basi = 0;
+        std::uint64_t kod_sonu = 0;
+        QString ad;
+        QString yol;
+    };
+    std::mutex liste_kilidi_;
+    std::unordered_map<Pid, BilinenSurec> bilinen_;  // under liste_kilidi_
+    std::uint64_t tarama_ = 0;                       // under liste_kilidi_
+
     static std::map<std::uint64_t, Pid> soket_sahipleri(const std::vector<baglanti_tablosu::Satir>& satirlar) {
         std::set<std::uint64_t> aranan;
         for (const auto& s : satirlar) {
@@ -531,7 +618,7 @@ private:
         }
         std::map<std::uint64_t, Pid> sahipler;
         if (aranan.empty()) return sahipler;
-        surec_klasorlerini_gez([&](Pid pid) {
+        surec_klasorlerini_gez([&](Pid pid, const char*, int) {
             const std::string fd_klasoru = surec_klasoru(pid) + "/fd";
             DIR* dizin = ::opendir(fd_klasoru.c_str());
             if (dizin == nullptr) return;  // ended, or another user's

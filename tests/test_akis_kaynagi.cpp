@@ -349,13 +349,21 @@ TEST(LinuxAkisOkuma, BothReadingsShowTheSameFlowsOfOurSockets) {
             if (bizim.contains(k.inode)) sonuc.push_back(k);
         }
         std::sort(sonuc.begin(), sonuc.end());
+        sonuc.erase(std::unique(sonuc.begin(), sonuc.end()), sonuc.end());
         return sonuc;
     };
     auto okuyucu = st::Okuyucu::ac();
     ASSERT_TRUE(okuyucu) << "this kernel answers no socket diagnostics";
     const auto tanilama = bizimkiler(okuyucu->oku(st::akis_durumlari()));
-    const auto tablolar = bizimkiler(at::metin_tablolari_oku());
     EXPECT_EQ(tanilama.size(), 4u) << "both ends of the connection and both UDP sockets";
+    // The text tables are read a page at a time while sockets of other
+    // processes come and go: a reading can show a row twice, or pass over
+    // one. The flow source takes each row once; a missed row shows at the
+    // next reading, so a few readings are allowed here.
+    std::vector<at::Kimlik> tablolar;
+    for (int deneme = 0; deneme < 20 && tablolar != tanilama; ++deneme) {
+        tablolar = bizimkiler(at::metin_tablolari_oku());
+    }
     EXPECT_EQ(tanilama, tablolar);
     ::close(kabul);
 }

@@ -10,7 +10,7 @@ export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
 
 echo "== Build and run all tests"
-yapilandir "$kok_dizin/build" -DVESK_TESTLER=ON
+yapilandir "$kok_dizin/build" -DVESK_TESTLER=ON -DVESK_OLCUM=ON
 cmake --build "$kok_dizin/build" -j "$is_sayisi"
 ctest --test-dir "$kok_dizin/build" -j "$is_sayisi" --timeout 300
 

@@ -69,10 +69,16 @@ std::optional<QDate> YerelTakvim::gun(double epoch_sn) const {
     const std::time_t t = static_cast<std::time_t>(sn);
     std::tm tm{};
 #ifdef _WIN32
-    if (::localtime_s(&tm, &t) != 0) return yerel(epoch_sn).date();
+    const bool cevrildi = ::localtime_s(&tm, &t) == 0;
 #else
-    if (::localtime_r(&t, &tm) == nullptr) return yerel(epoch_sn).date();
+    const bool cevrildi = ::localtime_r(&t, &tm) != nullptr;
 #endif
+    if (!cevrildi) {
+        // The C library's range is its own; Qt's conversion decides then.
+        const QDateTime y = yerel(epoch_sn);
+        if (!y.isValid()) return std::nullopt;
+        return y.date();
+    }
     // The C library counts a year 0; QDate goes from 1 BC to AD 1.
     const int yil = tm.tm_year + 1900;
     const QDate gun(yil <= 0 ? yil - 1 : yil, tm.tm_mon + 1, tm.tm_mday);

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -41,7 +42,9 @@ constexpr char ATLAMA_KANALI[] = "VESK_TEST_ATLAMA_KANALI";
 
 // What the child reports on the parent's status pipe when it cannot get
 // as far as running the test.
-enum Aksama : int { PAYLASIM = 1, CALISTIRMA = 2, BAGLAMA = 3, CATALLANMA = 4 };
+// A folder of the machine's /tmp that cannot be shown in the child's own is
+// a failure, not a reason to skip: the test could not run where it lies.
+enum Aksama : int { PAYLASIM = 1, CALISTIRMA = 2, BAGLAMA = 3, CATALLANMA = 4, TMP_GORUNUMU = 5 };
 
 // Between fork and exec only system calls: these report and end.
 [[noreturn]] void aksadi(int boru, int tur) {
@@ -59,15 +62,57 @@ int bekle_ve_sonuc(pid_t pid) {
     return WIFEXITED(durum) ? WEXITSTATUS(durum) : 128 + WTERMSIG(durum);
 }
 
+// What of the machine's /tmp the child's own /tmp must still show: a
+// checkout or build folder that lies there (the test binary, the program
+// beside it, the folder ctest runs the test in). Made before the fork.
+struct TmpGorunumu {
+    std::vector<std::string> adlar;     // first names under /tmp, each once
+    std::vector<std::string> hedefler;  // "/tmp/" + name
+    std::vector<bool> klasor_mu;
+    std::string calisma_dizini;
+};
+
+TmpGorunumu tmp_gorunumu(const std::vector<std::string>& yollar, std::string calisma_dizini) {
+    TmpGorunumu g;
+    for (const std::string& yol : yollar) {
+        static const std::string TMP = "/tmp/";
+        if (yol.compare(0, TMP.size(), TMP) != 0) continue;
+        const std::string ad = yol.substr(TMP.size(), yol.find('/', TMP.size()) - TMP.size());
+        if (ad.empty() || ad == "." || ad == "..") continue;
+        if (std::find(g.adlar.begin(), g.adlar.end(), ad) != g.adlar.end()) continue;
+        struct stat s {};
+        if (::stat((TMP + ad).c_str(), &s) != 0) continue;
+        g.adlar.push_back(ad);
+        g.hedefler.push_back(TMP + ad);
+        g.klasor_mu.push_back(S_ISDIR(s.st_mode));
+    }
+    g.calisma_dizini = std::move(calisma_dizini);
+    return g;
+}
+
 // The first process of the new process-id namespace: mounts the child's own
 // /proc and /tmp, starts the test, takes in every process orphaned inside
 // the namespace, and ends with the test's result, which ends everything
 // else in the namespace too.
-[[noreturn]] void ilk_surec(int boru, char** arguman, char** ortam) {
+[[noreturn]] void ilk_surec(int boru, char** arguman, char** ortam, const TmpGorunumu& gorunum) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) aksadi(boru, BAGLAMA);
     if (::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) aksadi(boru, BAGLAMA);
+    // The working folder keeps the machine's /tmp at hand once the new one
+    // covers it: the folders that must stay visible are bound into the new
+    // one from there, by names relative to it.
+    if (::chdir("/tmp") != 0) aksadi(boru, BAGLAMA);
     if (::mount("tmpfs", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0) aksadi(boru, BAGLAMA);
+    for (std::size_t i = 0; i < gorunum.adlar.size(); ++i) {
+        const char* hedef = gorunum.hedefler[i].c_str();
+        if (gorunum.klasor_mu[i] ? ::mkdir(hedef, 0755) != 0 : ::mknod(hedef, S_IFREG | 0644, 0) != 0) {
+            aksadi(boru, TMP_GORUNUMU);
+        }
+        if (::mount(gorunum.adlar[i].c_str(), hedef, nullptr, MS_BIND | MS_REC, nullptr) != 0) {
+            aksadi(boru, TMP_GORUNUMU);
+        }
+    }
+    if (::chdir(gorunum.calisma_dizini.c_str()) != 0 && ::chdir("/") != 0) aksadi(boru, TMP_GORUNUMU);
     const pid_t test = ::fork();
     if (test < 0) aksadi(boru, CATALLANMA);
     if (test == 0) {
@@ -147,6 +192,9 @@ void ag_alaninda_calistir(Ayrilik ayrilik, std::chrono::seconds sinir) {
     for (auto& a : arguman_metni) arguman.push_back(a.data());
     arguman.push_back(nullptr);
     const bool surecler = ayrilik == Ayrilik::AgVeSurecler;
+    char cd[4096];
+    const std::string calisma_dizini = ::getcwd(cd, sizeof cd) != nullptr ? std::string(cd) : std::string("/");
+    const TmpGorunumu gorunum = tmp_gorunumu({dosya, calisma_dizini}, calisma_dizini);
     const int bayraklar = CLONE_NEWNET | (surecler ? CLONE_NEWPID | CLONE_NEWNS : 0);
     const pid_t ebeveyn = ::getpid();
 
@@ -171,7 +219,7 @@ void ag_alaninda_calistir(Ayrilik ayrilik, std::chrono::seconds sinir) {
         }
         const pid_t ilk = ::fork();
         if (ilk < 0) aksadi(boru[1], CATALLANMA);
-        if (ilk == 0) ilk_surec(boru[1], arguman.data(), ortam.data());
+        if (ilk == 0) ilk_surec(boru[1], arguman.data(), ortam.data(), gorunum);
         ::close(boru[1]);
         ::_exit(bekle_ve_sonuc(ilk));
     }

@@ -136,6 +136,7 @@ const std::map<QString, QStringList>& ANAHTARLAR() {
     {"oturum.gozcu_hata", {"hata"}},
     {"oturum.kapsam", {"program", "site"}},
     {"oturum.kapsam_izin", {"program", "site"}},
+    {"oturum.kayit_hata", {"hata"}},
     {"oturum.mola", {"hak"}},
     {"oturum.mola_bitti", {}},
     {"oturum.molada", {"kalan"}},
@@ -522,7 +523,7 @@ TEST_F(CeviriTesti, DilDegisirkenOkumaTutarli) {
 
 TEST(DilDosyalari, AnahtarlarVeYerTutucular) {
     const QString dizin = vesk::yol::program_klasoru() + QStringLiteral("/vesk/diller");
-    ASSERT_EQ(ANAHTARLAR().size(), 193u);
+    ASSERT_EQ(ANAHTARLAR().size(), 194u);
     const QRegularExpression anahtar_deseni(QStringLiteral("^[a-z_]+\\.[a-z_]+$"));
     const QRegularExpression yer_tutucu(QStringLiteral("\\{([^{}]*)\\}"));
     // Every supported language ships its own file, so none of them falls

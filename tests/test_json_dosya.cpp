@@ -2,13 +2,21 @@
 
 #include "destek/test_destek.h"
 #include "vesk/ayarlar.h"
+#include "vesk/istatistik.h"
+#include "vesk/oturum.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <chrono>
 #include <cmath>
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <limits>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using vesk::Json;
 namespace jd = vesk::json_dosya;
@@ -244,4 +252,144 @@ TEST_F(JsonDosyaTesti, VeriDiziniYerindeDosyaVarsaHata) {
     dosya_yaz(vesk::ayarlar::VERI_DIZINI(), "dosya");
     EXPECT_THROW(vesk::ayarlar::veri_dizinini_hazirla(), vesk::DosyaHatasi);
     QFile::remove(vesk::ayarlar::VERI_DIZINI());
+}
+
+// --- Hostile files ----------------------------------------------------------------------
+
+namespace {
+
+// An object whose member "a" holds lists nested until the whole reaches
+// derinlik levels, the object counting as one.
+QByteArray ic_ice(int derinlik) {
+    const int liste = derinlik - 1;
+    return "{\"a\": " + QByteArray(liste, '[') + QByteArray(liste, ']') + "}";
+}
+
+// The same in memory, built from the inside out, so that building it never
+// recurses.
+Json ic_ice_deger(int derinlik) {
+    Json deger = Json::array();
+    for (int i = 2; i < derinlik; ++i) {
+        Json dis = Json::array();
+        dis.push_back(std::move(deger));
+        deger = std::move(dis);
+    }
+    Json nesne = Json::object();
+    nesne["a"] = std::move(deger);
+    return nesne;
+}
+
+// Runs islem on another thread and waits for it, at most far longer than any
+// read of a small file takes. When it does not come back in time, serbest
+// must free what holds it, so that the thread can be joined.
+template <class Islem, class Serbest>
+bool zamaninda_doner(Islem islem, Serbest serbest) {
+    std::promise<void> bitti;
+    std::future<void> bekleyen = bitti.get_future();
+    std::thread is([&] {
+        islem();
+        bitti.set_value();
+    });
+    const bool zamaninda = bekleyen.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!zamaninda) serbest();
+    is.join();
+    return zamaninda;
+}
+
+// Opens a pipe for reading and writing (which never waits) and closes it
+// again: a reader that waits for a writer then sees the end.
+void boruyu_serbest_birak(const QString& y) {
+    const int fd = ::open(QFile::encodeName(y).constData(), O_RDWR | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+}
+
+}  // namespace
+
+TEST(JsonBicimi, DerinlikSinirinaKadarOkunurOtesiBozuktur) {
+    const struct {
+        int derinlik;
+        jd::Durum durum;
+    } tablo[] = {
+        {4, jd::Durum::Tamam},
+        {jd::EN_DERIN, jd::Durum::Tamam},
+        {jd::EN_DERIN + 1, jd::Durum::Bozuk},
+        {10'000, jd::Durum::Bozuk},
+        {200'000, jd::Durum::Bozuk},
+    };
+    for (const auto& satir : tablo) {
+        SCOPED_TRACE(satir.derinlik);
+        EXPECT_EQ(jd::coz(ic_ice(satir.derinlik).toStdString()).durum, satir.durum);
+    }
+    // Objects count as lists do.
+    std::string nesneler;
+    for (int i = 0; i < 200'000; ++i) nesneler += "{\"a\": ";
+    nesneler += "1" + std::string(200'000, '}');
+    EXPECT_EQ(jd::coz(nesneler).durum, jd::Durum::Bozuk);
+}
+
+TEST(JsonBicimi, SiniriAsanDerinlikYazilmazSinirdakiYazilir) {
+    const std::string sinirda = jd::bicimle(ic_ice_deger(jd::EN_DERIN));
+    EXPECT_EQ(jd::coz(sinirda).durum, jd::Durum::Tamam);
+    for (const int derinlik : {jd::EN_DERIN + 1, 200'000}) {
+        SCOPED_TRACE(derinlik);
+        EXPECT_THROW(jd::bicimle(ic_ice_deger(derinlik)), vesk::DosyaHatasi);
+    }
+}
+
+TEST_F(JsonDosyaTesti, HerVeriDosyasindaFazlaDerinDosyaKenaraAlinir) {
+    namespace ay = vesk::ayarlar;
+    const QByteArray derin = ic_ice(200'000);
+    const struct {
+        const char* ad;
+        const QString& (*yol)();
+        std::function<void()> acilis;  // what start-up and use do with the file
+    } tablo[] = {
+        {"ayarlar", ay::AYARLAR_DOSYASI,
+         [] {
+             EXPECT_EQ(ay::ayarlari_oku(), Json::object());
+             ay::ayar_yaz("dil", "tr");
+         }},
+        {"oturum", ay::OTURUM_DOSYASI, [] { EXPECT_FALSE(vesk::oturum::yukle().has_value()); }},
+        {"gecmis", ay::GECMIS_DOSYASI,
+         [] {
+             EXPECT_EQ(vesk::istatistik::ozet().bugun_sn, 0);
+             vesk::istatistik::kaydet(1'700'000'000.0, 1'700'000'600.0, true, 0, Json::object());
+         }},
+    };
+    for (const auto& satir : tablo) {
+        SCOPED_TRACE(satir.ad);
+        vesk::test::veri_dizinini_temizle();
+        ay::veri_dizinini_hazirla();
+        const QString y = satir.yol();
+        dosya_yaz(y, derin);
+        satir.acilis();
+        EXPECT_EQ(dosya_oku(y + ".bozuk"), derin);
+        // What took its place is a sound file of ordinary size.
+        EXPECT_LT(QFileInfo(y).size(), 4096);
+    }
+}
+
+TEST_F(JsonDosyaTesti, DuzenliDosyaOlmayanYolBeklemedenBozukSayilir) {
+    const struct {
+        const char* ad;
+        std::function<void(const QString&)> kur;
+    } tablo[] = {
+        {"boru", [](const QString& y) { ASSERT_EQ(::mkfifo(QFile::encodeName(y).constData(), 0600), 0); }},
+        {"aygita_bag", [](const QString& y) { ASSERT_TRUE(QFile::link("/dev/zero", y)); }},
+    };
+    for (const auto& satir : tablo) {
+        SCOPED_TRACE(satir.ad);
+        const QString y = yol(satir.ad);
+        satir.kur(y);
+        jd::Okuma okuma;
+        ASSERT_TRUE(zamaninda_doner([&] { okuma = jd::oku(y); }, [&] { boruyu_serbest_birak(y); }));
+        EXPECT_EQ(okuma.durum, jd::Durum::Bozuk);
+        EXPECT_EQ(okuma.nesne, Json::object());
+        // Moved aside like any broken file, so that the next write succeeds.
+        Json yazilacak;
+        ASSERT_TRUE(zamaninda_doner([&] { yazilacak = jd::yazmak_icin_oku(y); }, [&] { boruyu_serbest_birak(y); }));
+        EXPECT_EQ(yazilacak, Json::object());
+        EXPECT_FALSE(QFileInfo(y).exists() || QFileInfo(y).isSymLink());
+        EXPECT_TRUE(QFileInfo(y + ".bozuk").exists() || QFileInfo(y + ".bozuk").isSymLink());
+    }
 }

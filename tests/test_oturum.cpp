@@ -1,5 +1,6 @@
 #include "vesk/oturum.h"
 
+#include "destek/dosya_bayragi.h"
 #include "destek/test_destek.h"
 #include "sahte/sahte_saat.h"
 #include "vesk/ayarlar.h"
@@ -228,8 +229,13 @@ struct YuklemeSatiri {
 };
 
 // A session file one hour ahead of T with the given extra members.
-QByteArray ileride(const char* ek = "") {
+QByteArray ileride(const QByteArray& ek = {}) {
     return QByteArray(R"({"bitis": 1700003600.0, "programlar": [])") + ek + "}";
+}
+
+// A session file whose end is the given instant.
+QByteArray sayili(const char* ad, double bitis) {
+    return "{\"" + QByteArray(ad) + "\": " + QByteArray::number(bitis, 'f', 1) + ", \"programlar\": []}";
 }
 
 std::vector<YuklemeSatiri> yukleme_tablosu() {
@@ -327,6 +333,17 @@ std::vector<YuklemeSatiri> yukleme_tablosu() {
         {"adlar_deger_metin", ileride(R"(, "adlar": {"a": "x"})"), Sonuc::KenaraAlinir},
         {"adlar_dizi", ileride(R"(, "adlar": [])"), Sonuc::KenaraAlinir},
         {"adlar_null", ileride(R"(, "adlar": null)"), Sonuc::KenaraAlinir},
+        // Ends the program could never have written
+        {"bitis_cok_uzak", R"({"bitis": 1e308, "programlar": []})", Sonuc::KenaraAlinir},
+        {"bitis_sinirda", sayili("bitis", T + ot::EN_UZUN_OTURUM_SN), Sonuc::Kayit},
+        {"bitis_siniri_asar", sayili("bitis", T + ot::EN_UZUN_OTURUM_SN + 1), Sonuc::KenaraAlinir},
+        {"baslangic_bitisten_cok_once", ileride(R"(, "baslangic": -1e308)"), Sonuc::KenaraAlinir},
+        {"baslangic_bitisten_sinirda_once",
+         ileride(", \"baslangic\": " + QByteArray::number(T + 3600 - ot::EN_UZUN_OTURUM_SN, 'f', 1)),
+         Sonuc::Kayit},
+        {"baslangic_bitisten_siniri_asan_once",
+         ileride(", \"baslangic\": " + QByteArray::number(T + 3600 - ot::EN_UZUN_OTURUM_SN - 1, 'f', 1)),
+         Sonuc::KenaraAlinir},
         // Over
         {"bitis_simdi", R"({"bitis": 1700000000.0, "programlar": []})", Sonuc::Silinir},
         {"bitis_gecmis", R"({"bitis": 1699999999.9, "programlar": ["a"]})", Sonuc::Silinir},
@@ -436,6 +453,42 @@ TEST_F(OturumTesti, Sil) {
     EXPECT_FALSE(var_mi(dosya()));
     dolu_klasor(dosya());
     EXPECT_THROW(ot::sil(), DosyaHatasi);
+}
+
+TEST_F(OturumTesti, SilinemeyenDosyadakiOturumBirDahaYuklenmez) {
+    // A folder that may not change keeps the file; a file that may only grow
+    // cannot be emptied either. Both hold for root as well.
+    const struct {
+        const char* ad;
+        bool klasor;    // the flag on the folder, else on the file
+        int bayrak;
+    } durumlar[] = {
+        {"degismez_klasor", true, FS_IMMUTABLE_FL},
+        {"yalniz_eklenen_dosya", false, FS_APPEND_FL},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        veri_dizinini_temizle();
+        ot::yeni(600, {"a.exe"}, {}, true, {}, false, false, saat);
+        DosyaBayragi bayrak(d.klasor ? ay::VERI_DIZINI() : dosya(), d.bayrak);
+        if (!bayrak.tamam()) GTEST_SKIP() << "the file system or the rights allow no inode flags here";
+        ASSERT_NE(::unlink(QFile::encodeName(dosya()).constData()), 0);
+
+        EXPECT_NO_THROW(ot::sil());
+        EXPECT_TRUE(var_mi(dosya()));
+        // Neither the watcher nor the next start finds the session again;
+        // the start may fail to move the file aside, which start-up survives.
+        EXPECT_FALSE(ot::yukle(Kip::SaltOkunur, saat).has_value());
+        std::optional<Oturum> sonraki;
+        try {
+            sonraki = ot::yukle(saat);
+        } catch (const DosyaHatasi&) {
+        }
+        EXPECT_FALSE(sonraki.has_value());
+        if (d.klasor) {
+            EXPECT_EQ(dosya_oku(dosya()), QByteArray("{}"));
+        }
+    }
 }
 
 // --- Break allowance -------------------------------------------------------------------------
@@ -598,11 +651,13 @@ TEST_F(OturumTesti, PomodoroEvreleri) {
 }
 
 TEST_F(OturumTesti, UcDegerlerdeSayilarTasmaz) {
-    // Hand-edited instants and counts at the edges of what the file can hold.
-    dosya_yaz(dosya(), R"({"bitis": 1e308, "programlar": [], "baslangic": -1e308,
-                           "kullanilan_mola": -9223372036854775808, "pomodoro": true})");
-    auto o = ot::yukle(saat);
-    ASSERT_TRUE(o.has_value());
+    // Instants and counts at the edges of what a double and the counter can
+    // hold (a file with such instants is malformed, but the arithmetic must
+    // not overflow whatever the record holds).
+    std::optional<Oturum> o = Oturum(1e308, {}, saat);
+    o->baslangic = -1e308;
+    o->kullanilan_mola = INT64_MIN;
+    o->pomodoro = true;
     const auto durum = o->pomodoro_durumu(saat);
     EXPECT_EQ(durum.toplam, INT_MAX);
     EXPECT_EQ(durum.no, INT_MAX);

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace vesk {
 
@@ -29,15 +31,60 @@ std::string sistem_hatasi(const char* ne, const QString& yol, int kod) {
     return std::string(ne) + " " + utf8(yol) + ": " + std::strerror(kod);
 }
 
-void sonlu_mu_denetle(const Json& deger) {
-    if (deger.is_number_float()) {
-        if (!std::isfinite(deger.get<double>())) {
-            throw DosyaHatasi("JSON cannot hold NaN or infinity");
+// Walks the value with a stack of its own, so that no value, however deep,
+// takes the call stack with it; the dump that follows recurses only as deep
+// as this allowed.
+void yazilabilir_mi_denetle(const Json& kok) {
+    std::vector<std::pair<const Json*, int>> yigin{{&kok, 1}};
+    while (!yigin.empty()) {
+        const auto [deger, derinlik] = yigin.back();
+        yigin.pop_back();
+        if (deger->is_number_float()) {
+            if (!std::isfinite(deger->get<double>())) {
+                throw DosyaHatasi("JSON cannot hold NaN or infinity");
+            }
+        } else if (deger->is_structured()) {
+            if (derinlik > EN_DERIN) {
+                throw DosyaHatasi("JSON nested deeper than " + std::to_string(EN_DERIN) + " levels");
+            }
+            for (const auto& oge : *deger) yigin.emplace_back(&oge, derinlik + 1);
         }
-    } else if (deger.is_structured()) {
-        for (const auto& oge : deger) {
-            sonlu_mu_denetle(oge);
-        }
+    }
+}
+
+// Goes through the content once without building anything, only to see how
+// deep it nests: the library's own parser keeps its place without
+// recursing, but the value it builds would be copied and dumped
+// recursively later on. Stops at the first level too many.
+class DerinlikSayaci {
+public:
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(Json::number_integer_t) { return true; }
+    bool number_unsigned(Json::number_unsigned_t) { return true; }
+    bool number_float(Json::number_float_t, const Json::string_t&) { return true; }
+    bool string(Json::string_t&) { return true; }
+    bool binary(Json::binary_t&) { return true; }
+    bool key(Json::string_t&) { return true; }
+    bool start_object(std::size_t) { return ++derinlik_ <= EN_DERIN; }
+    bool start_array(std::size_t) { return ++derinlik_ <= EN_DERIN; }
+    bool end_object() { return --derinlik_ >= 0; }
+    bool end_array() { return --derinlik_ >= 0; }
+    template <class Hata>
+    bool parse_error(std::size_t, const std::string&, const Hata&) {
+        return false;
+    }
+
+private:
+    int derinlik_ = 0;
+};
+
+bool derinlik_uygun_mu(const std::string& icerik) {
+    DerinlikSayaci sayac;
+    try {
+        return Json::sax_parse(icerik, &sayac, Json::input_format_t::json, /*strict=*/true);
+    } catch (const nlohmann::json::exception&) {
+        return false;
     }
 }
 
@@ -70,6 +117,7 @@ Okuma coz(const std::string& icerik) {
         static_cast<unsigned char>(icerik[1]) == 0xBB && static_cast<unsigned char>(icerik[2]) == 0xBF) {
         return sonuc;
     }
+    if (!derinlik_uygun_mu(icerik)) return sonuc;
     Json deger = Json::parse(icerik, nullptr, /*allow_exceptions=*/false);
     if (deger.is_discarded() || !deger.is_object()) {
         return sonuc;
@@ -82,18 +130,32 @@ Okuma coz(const std::string& icerik) {
 Okuma oku(const QString& yol) {
     Okuma sonuc;
     const std::string y = yerel_yol(yol);
-    Tanimlayici dosya(::open(y.c_str(), O_RDONLY | O_CLOEXEC));
+    // A pipe would hold the open (and a read) until a writer comes, and a
+    // device may never end: only a regular file is opened for reading. The
+    // look before opening keeps the open itself from waiting; the look after
+    // it catches a swap in between, and the open does not wait either way.
+    struct stat bilgi {};
+    if (::stat(y.c_str(), &bilgi) != 0) {
+        sonuc.durum = (errno == ENOENT || errno == ENOTDIR) ? Durum::Yok : Durum::Okunamadi;
+        return sonuc;
+    }
+    const auto duzenli_degil = [&sonuc](const struct stat& b) {
+        // A folder cannot be moved aside as if it were a broken file of
+        // ours, and nothing can be written over it either.
+        sonuc.durum = S_ISDIR(b.st_mode) ? Durum::Okunamadi : Durum::Bozuk;
+        return sonuc;
+    };
+    if (!S_ISREG(bilgi.st_mode)) return duzenli_degil(bilgi);
+    Tanimlayici dosya(::open(y.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (dosya.fd() < 0) {
         sonuc.durum = (errno == ENOENT || errno == ENOTDIR) ? Durum::Yok : Durum::Okunamadi;
         return sonuc;
     }
-    struct stat bilgi {};
-    if (::fstat(dosya.fd(), &bilgi) != 0 || !S_ISREG(bilgi.st_mode)) {
-        // A folder (or anything else) in the file's place: nothing to parse,
-        // and nothing a write could replace either.
+    if (::fstat(dosya.fd(), &bilgi) != 0) {
         sonuc.durum = Durum::Okunamadi;
         return sonuc;
     }
+    if (!S_ISREG(bilgi.st_mode)) return duzenli_degil(bilgi);
     std::string icerik;
     char tampon[16384];
     for (;;) {
@@ -110,7 +172,7 @@ Okuma oku(const QString& yol) {
 }
 
 std::string bicimle(const Json& veri) {
-    sonlu_mu_denetle(veri);
+    yazilabilir_mi_denetle(veri);
     std::string metin;
     try {
         metin = veri.dump(2, ' ', /*ensure_ascii=*/false, Json::error_handler_t::strict);

@@ -24,8 +24,10 @@ namespace json_dosya {
 enum class Durum {
     Yok,        // no such file
     Tamam,      // one JSON object was read
-    Bozuk,      // the file is there but holds no JSON object (or is a folder)
-    Okunamadi,  // the file is there but cannot be read right now
+    Bozuk,      // the path holds no JSON object: bad content, nesting deeper
+                // than EN_DERIN, or something that is neither a file nor a
+                // folder (a pipe, a socket, a device)
+    Okunamadi,  // the file is there but cannot be read right now (or is a folder)
 };
 
 struct Okuma {
@@ -33,17 +35,27 @@ struct Okuma {
     Json nesne = Json::object();  // an empty object unless durum is Tamam
 };
 
-// Reads one file. Never throws for a file condition.
+// How deeply values may nest in our files, the top object counting as 1. What
+// the program writes goes four levels deep (a profile's list in the settings,
+// a history row's names); the limit leaves room for hand-made additions that
+// are written back unchanged, while reading, copying and writing a value stay
+// far from exhausting the stack, and the indented form of a file stays near
+// its compact size.
+inline constexpr int EN_DERIN = 64;
+
+// Reads one file. Never throws for a file condition and never waits: a pipe
+// or device in the file's place is not opened for a blocking read.
 Okuma oku(const QString& yol);
 
 // Parses file content: an object, or nullopt-like empty result with Bozuk.
-// A leading byte-order mark, invalid UTF-8, trailing text and non-objects are
-// all refused.
+// A leading byte-order mark, invalid UTF-8, trailing text, non-objects and
+// nesting deeper than EN_DERIN are all refused.
 Okuma coz(const std::string& icerik);
 
 // The exact bytes of a file: two-space indent, CR LF, non-ASCII as itself,
 // floats in the shortest round-trip form with ".0" for whole numbers, no
-// final line break. NaN and infinities cannot be expressed: DosyaHatasi.
+// final line break. NaN and infinities cannot be expressed, nor nesting
+// deeper than EN_DERIN: DosyaHatasi.
 std::string bicimle(const Json& veri);
 
 // Writes atomically: "<yol>.yeni" is created exclusively without following

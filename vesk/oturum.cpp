@@ -12,9 +12,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <locale.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vesk::oturum {
@@ -282,6 +284,43 @@ int doygun_int(double deger) {
     return static_cast<int>(deger);
 }
 
+bool hepsini_yaz(int fd, std::string_view veri) {
+    while (!veri.empty()) {
+        const ssize_t n = ::write(fd, veri.data(), veri.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        veri.remove_prefix(static_cast<size_t>(n));
+    }
+    return ::fsync(fd) == 0;
+}
+
+// A session ends once, also when its file stays: a file that may be
+// changed but not removed (its folder is locked) becomes {}, which every
+// load takes for no session and leaves alone; one that may only grow gets
+// text after its object, which makes it broken, and no load takes a broken
+// file for a session either.
+bool zararsiz_kil(const char* yol) {
+    constexpr int ORTAK = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    bool sona_ekle = false;
+    int fd = ::open(yol, ORTAK);
+    if (fd < 0 && errno == EPERM) {
+        fd = ::open(yol, ORTAK | O_APPEND);
+        sona_ekle = true;
+    }
+    if (fd < 0) return false;
+    struct stat bilgi {};
+    bool tamam = ::fstat(fd, &bilgi) == 0 && S_ISREG(bilgi.st_mode);
+    if (tamam && !sona_ekle && ::ftruncate(fd, 0) == 0) {
+        tamam = hepsini_yaz(fd, "{}");
+    } else if (tamam) {
+        tamam = ::lseek(fd, 0, SEEK_END) >= 0 && hepsini_yaz(fd, "\r\nbitti\r\n");
+    }
+    ::close(fd);
+    return tamam;
+}
+
 }  // namespace
 
 // --- Record -------------------------------------------------------------------------
@@ -386,6 +425,11 @@ std::optional<Oturum> yukle(Kip kip, const Saat& saat) {
         if (temizle) sil();
         return std::nullopt;
     }
+    // Written as "not at most", so that nothing unordered slips through.
+    if (!(o->bitis - simdi <= EN_UZUN_OTURUM_SN) || !(o->bitis - o->baslangic <= EN_UZUN_OTURUM_SN)) {
+        if (temizle) json_dosya::kenara_al(yol);
+        return std::nullopt;
+    }
     return o;
 }
 
@@ -393,10 +437,10 @@ std::optional<Oturum> yukle(const Saat& saat) { return yukle(Kip::Temizle, saat)
 
 void sil() {
     const QByteArray yol = QFile::encodeName(ay::OTURUM_DOSYASI());
-    if (::unlink(yol.constData()) != 0 && errno != ENOENT) {
-        const int kod = errno;
-        throw DosyaHatasi("cannot delete " + utf8(ay::OTURUM_DOSYASI()) + ": " + std::strerror(kod));
-    }
+    if (::unlink(yol.constData()) == 0 || errno == ENOENT) return;
+    const int kod = errno;
+    if (zararsiz_kil(yol.constData())) return;
+    throw DosyaHatasi("cannot delete " + utf8(ay::OTURUM_DOSYASI()) + ": " + std::strerror(kod));
 }
 
 }  // namespace vesk::oturum

@@ -80,6 +80,15 @@ Oturum yeni(double sure_sn, const QStringList& programlar, const QStringList& si
             const QString& kaynak = {}, bool pomodoro = false, bool izin_modu = false,
             const Saat& saat = sistem_saati());
 
+// How far ahead of its start, and of the moment it is read, a session may end.
+// The longest session the program starts is a scheduled one whose range runs
+// past midnight: just under a day, and up to an hour or two more when the
+// clocks go back that night. A length typed by hand stops at 12 hours and
+// Pomodoro cycles at under 4. Twice the longest leaves room for a clock set
+// back a little while a session runs; an end further ahead was never written
+// by the program, and such a file is malformed.
+inline constexpr double EN_UZUN_OTURUM_SN = 2 * 24 * 3600.0;
+
 // What a load may do to a file whose session is over or whose content is broken.
 enum class Kip {
     // The application: an expired file is deleted, a broken one is moved aside
@@ -91,12 +100,18 @@ enum class Kip {
 };
 
 // The running session from the session file, or none. A file that cannot be
-// read, is missing or holds an empty object gives none and is left alone.
+// read, is missing or holds an empty object gives none and is left alone. A
+// session that would end more than EN_UZUN_OTURUM_SN after its start or after
+// now is malformed.
 // Throws DosyaHatasi only when, in Kip::Temizle, the file cannot be removed.
 std::optional<Oturum> yukle(Kip kip = Kip::Temizle, const Saat& saat = sistem_saati());
 std::optional<Oturum> yukle(const Saat& saat);
 
-// Deletes the session file; a missing file is not an error. Throws DosyaHatasi.
+// Deletes the session file; a missing file is not an error. A file that
+// cannot be deleted (a folder or a file that may not be changed) is made
+// harmless in place, so that no load finds the session again: emptied to {}
+// or, where it may only grow, broken by an ending. Throws DosyaHatasi when
+// even that fails.
 void sil();
 
 }  // namespace vesk::oturum

@@ -8,10 +8,12 @@
 #include "vesk/arayuz/ana_pencere.h"
 
 #include "destek/ana_pencere_destek.h"
+#include "destek/dosya_bayragi.h"
 #include "destek/paket_uretici.h"
 #include "destek/pencere_goruntusu.h"
 #include "vesk/arayuz/acil_cikis.h"
 #include "vesk/arayuz/bilesenler.h"
+#include "vesk/arayuz/dil.h"
 #include "vesk/arayuz/ozet_penceresi.h"
 #include "vesk/arayuz/sarvimonte_tema.h"
 #include "vesk/ayarlar.h"
@@ -281,11 +283,12 @@ TEST_F(AnaPencereOturum, ARestoredTotalOfSevenGoesOnFromSeven) {
     EXPECT_EQ(dosyada.adlar, (vo::Adlar{{"oyun", 8}, {"sohbet", 1}, {"example.com", 1}}));
 }
 
-TEST_F(AnaPencereOturum, AFailedSaveIsTriedAgainAndTheWarningsStillShow) {
+TEST_F(AnaPencereOturum, AFailedSaveShowsAmongTheWarningsAndHoldsNothingElseBack) {
     ortam.kanal.acma_hatasi("no packet queue");
     auto p = pencere(oturum(3600, {.siteler = {"example.com"}}));
     ASSERT_TRUE(vesk::test::olay_dongusu([&] { return !p->_site_engelleyici->calisiyor_mu(); }));
-    // The session file cannot be replaced: a folder stands in its way.
+    // The session file cannot be replaced: a folder stands in its way, as a
+    // full disk would.
     ASSERT_TRUE(QFile::remove(ay::OTURUM_DOSYASI()));
     ASSERT_TRUE(QDir().mkpath(ay::OTURUM_DOSYASI() + "/engel"));
 
@@ -293,15 +296,28 @@ TEST_F(AnaPencereOturum, AFailedSaveIsTriedAgainAndTheWarningsStillShow) {
     p->_tazele();
     EXPECT_EQ(p->_deneme_kutusu->deger->text(), "1");
     EXPECT_EQ(p->_kayitli_deneme, 0);
-    EXPECT_EQ(p->_son_kutusu->deger->text(), TIRE);
+    // What comes after the save still happens: the last-blocked box and
+    // the balloon.
+    EXPECT_EQ(p->_son_kutusu->deger->text(), "oyun");
+    ASSERT_EQ(balonlar().size(), 1u);
+    EXPECT_TRUE(balonlar()[0].metin.startsWith(D("bildirim.engellendi", {{"ad", "oyun"}, {"kalan", ""}})));
+    EXPECT_TRUE(p->_kayit_hatasi.contains(ay::OTURUM_DOSYASI())) << p->_kayit_hatasi.toStdString();
     EXPECT_FALSE(p->_uyari->isHidden());
-    EXPECT_EQ(p->_uyari->text(), D("oturum.site_hata", {{"hata", "no packet queue"}}));
+    EXPECT_EQ(p->_uyari->text(), D("oturum.site_hata", {{"hata", "no packet queue"}}) + "\n" +
+                                     D("oturum.kayit_hata", {{"hata", p->_kayit_hatasi}}));
+
+    // Each tick tries again; the name and the balloon come once.
+    p->_tazele();
+    EXPECT_EQ(p->_kayitli_deneme, 0);
+    EXPECT_EQ(balonlar().size(), 1u);
 
     ASSERT_TRUE(QDir(ay::OTURUM_DOSYASI()).removeRecursively());
     p->_tazele();
     EXPECT_EQ(p->_kayitli_deneme, 1);
     EXPECT_EQ(kayitli().engellenen, 1);
     EXPECT_EQ(p->_son_kutusu->deger->text(), "oyun");
+    EXPECT_EQ(balonlar().size(), 1u);
+    EXPECT_EQ(p->_uyari->text(), D("oturum.site_hata", {{"hata", "no packet queue"}}));
 }
 
 // --- The last blocked item and the balloon ---------------------------------------
@@ -646,6 +662,62 @@ TEST_F(AnaPencereOturum, EachEndStepStandsOnItsOwn) {
     EXPECT_EQ(gecmis().size(), 1u);
 }
 
+TEST_F(AnaPencereOturum, ASessionWhoseFileCannotBeDeletedEndsOnce) {
+    // Start-up as it reads the session file: a file it can neither read as
+    // a session nor move aside gives no session.
+    const auto baslangicta = [&]() -> std::optional<vo::Oturum> {
+        try {
+            return vo::yukle(ortam.saat);
+        } catch (const vesk::DosyaHatasi&) {
+            return std::nullopt;
+        }
+    };
+    const struct {
+        const char* ad;
+        bool klasor;  // the flag on the data folder, else on the session file
+        int bayrak;
+    } durumlar[] = {
+        // A file that may only grow: nothing else in the folder is in the way.
+        {"append-only file", false, FS_APPEND_FL},
+        // A folder that may not change: the history cannot be written either.
+        {"immutable folder", true, FS_IMMUTABLE_FL},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        vesk::test::veri_dizinini_temizle();
+        AnaPencereOrtami o;
+        const vo::Oturum kayit = vo::yeni(600, {"oyun"}, {}, false, {}, false, false, o.saat);
+        std::optional<vesk::test::DosyaBayragi> bayrak;
+        {
+            auto p = o.pencere(kayit);
+            p->_zamanlayici->stop();
+            bayrak.emplace(d.klasor ? ay::VERI_DIZINI() : ay::OTURUM_DOSYASI(), d.bayrak);
+            if (!bayrak->tamam()) GTEST_SKIP() << "the file system or the rights allow no inode flags here";
+            o.saat.ilerle(100);
+            o.sorucu.evet();
+            p->_bitir_tiklandi();
+            EXPECT_FALSE(p->_oturum.has_value());
+        }
+        const std::size_t satirlar = d.klasor ? 0u : 1u;
+        EXPECT_EQ(gecmis().size(), satirlar);
+
+        // The next start, with the file still in place.
+        ASSERT_TRUE(QFile::exists(ay::OTURUM_DOSYASI()));
+        std::optional<vo::Oturum> sonraki = baslangicta();
+        EXPECT_FALSE(sonraki.has_value());
+        if (sonraki) {
+            // What the restored session would lead to: a second row.
+            auto p = o.pencere(*sonraki);
+            p->_zamanlayici->stop();
+            o.sorucu.evet();
+            p->_bitir_tiklandi();
+        }
+        bayrak->kaldir();
+        EXPECT_EQ(gecmis().size(), satirlar);
+        EXPECT_FALSE(baslangicta().has_value());
+    }
+}
+
 // --- Answers given in a nested event loop ------------------------------------------------
 
 TEST_F(AnaPencereOturum, YesAfterTheTimeRanOutWritesOneRow) {
@@ -783,26 +855,31 @@ TEST_F(AnaPencereOturum, TheEmergencyExitAcceptedAfterTheTimeRanOutWritesOneRow)
 TEST_F(AnaPencereOturum, BreakAndWarningsInBothThemes) {
     // Each window's services outlive it.
     std::vector<std::unique_ptr<AnaPencereOrtami>> ortamlar;
-    for (const QString durum : {"mola", "uyarilar", "pomodoro_mola"}) {
-        SCOPED_TRACE(durum.toStdString());
+    const auto kaydet = [&](const QString& ad, const QString& durum) {
         const bool uyarilar = durum == "uyarilar";
         const bool pomodoro = durum == "pomodoro_mola";
-        vesk::test::iki_temada_kaydet("ana_pencere_oturum_" + durum, [&]() -> std::unique_ptr<QWidget> {
+        vesk::test::iki_temada_kaydet(ad, [&]() -> std::unique_ptr<QWidget> {
             vesk::test::veri_dizinini_temizle();
             AnaPencereOrtami& o = *ortamlar.emplace_back(std::make_unique<AnaPencereOrtami>());
             if (uyarilar) {
                 o.kanal.acma_hatasi("the packet queue could not be opened: Operation not permitted");
                 o.surecler.sonlandirma_hatasi(o.surecler.surec_ekle("sohbet"), SurecHataTuru::ErisimReddedildi);
                 o.surecler.baslatma_hatasi(true);
+                o.surecler.surec_ekle("oyun");
             }
             vo::Oturum kayit = vo::yeni(pomodoro ? 4 * 1800 - 300 : 50 * 60, {"oyun", "sohbet"}, {"example.com"},
                                         uyarilar, {}, pomodoro, false, o.saat);
             kayit.engellenen = 12;
+            // The disk is full: the next save of the record fails.
+            if (uyarilar) {
+                EXPECT_TRUE(QDir().mkpath(ay::OTURUM_DOSYASI() + ".yeni/engel"));
+            }
             auto p = o.pencere(kayit);
             p->_zamanlayici->stop();
             if (uyarilar) {
                 EXPECT_TRUE(vesk::test::olay_dongusu([&] {
-                    return !p->_engelleyici->erisilemeyen().isEmpty() && !p->_site_engelleyici->hata().isEmpty();
+                    return !p->_engelleyici->erisilemeyen().isEmpty() && !p->_site_engelleyici->hata().isEmpty() &&
+                           p->_engelleyici->deneme() > 12;
                 }));
                 o.saat.ilerle(17 * 60 + 25);
             } else if (pomodoro) {
@@ -814,9 +891,18 @@ TEST_F(AnaPencereOturum, BreakAndWarningsInBothThemes) {
             }
             p->_tazele();
             EXPECT_EQ(p->_uyari->isHidden(), !uyarilar);
+            EXPECT_EQ(p->_kayit_hatasi.isEmpty(), !uyarilar);
             return p;
         });
+    };
+    for (const QString durum : {"mola", "uyarilar", "pomodoro_mola"}) {
+        SCOPED_TRACE(durum.toStdString());
+        kaydet("ana_pencere_oturum_" + durum, durum);
     }
+    // Right to left, with the longest warnings.
+    vesk::arayuz::dil::uygula(vesk::test::uygulama(), QStringLiteral("ar"));
+    kaydet("ana_pencere_oturum_uyarilar_ar", "uyarilar");
+    vesk::arayuz::dil::uygula(vesk::test::uygulama(), QStringLiteral("en"));
 }
 
 }  // namespace

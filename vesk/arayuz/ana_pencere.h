@@ -235,8 +235,8 @@ public:
     // Starts a watcher for the hard session; a failure is kept in
     // _gozcu_hatasi, and the next tick tries again.
     void _gozcuyu_baslat();
-    // The blockers' failures and a watcher that could not be started, on
-    // the session page.
+    // The blockers' failures, a watcher that could not be started and a
+    // session record that could not be saved, on the session page.
     void _uyarilari_goster();
     oturum::Adlar _birlesik_adlar();
     std::optional<QString> _son_engellenen_adi();
@@ -295,6 +295,9 @@ public:
     std::pair<int, int> _son_denemeler;
     // Why the hard-mode watcher could not be started; empty while it could.
     QString _gozcu_hatasi;
+    // Why the session record could not be saved; empty since the last save
+    // that succeeded.
+    QString _kayit_hatasi;
     std::vector<Json> _zamanlamalar;
     QSet<QString> _atlanan;
     // A scheduled start whose session could not be created: its occurrence,

@@ -105,6 +105,7 @@ void AnaPencere::_oturumu_ac(oturum::Oturum o) {
     // count that rises from here on names the last blocked item.
     _son_denemeler = {_site_engelleyici->deneme(), _engelleyici->deneme()};
     _gozcu_hatasi.clear();
+    _kayit_hatasi.clear();
     _site_engelleyici->mola_ayarla(ot.molada_mi(saat));
     _site_engelleyici->baslat(ot.siteler, 0, ot.izin_modu);
     _engelleme_acik = false;
@@ -194,13 +195,24 @@ void AnaPencere::_tazele() {
     o.engellenen = _toplam_deneme();
     _deneme_kutusu->ayarla(QString::number(o.engellenen));
     if (o.engellenen != _kayitli_deneme) {
-        // A save that fails is logged and tried again on the next tick (the
-        // saved total is not advanced); the warnings below are shown all the
-        // same, so a blocker that stopped working never goes unseen.
-        gunluk::korumali([&] {
-            o.adlar = _birlesik_adlar();
+        // A save that fails (a full disk, say) is tried again on the next
+        // tick, since the saved total is not advanced, and shows among the
+        // warnings until one succeeds. What the user sees of the new attempts
+        // does not wait for the file: the last-blocked box and the balloon
+        // follow the count all the same.
+        o.adlar = _birlesik_adlar();
+        try {
             o.kaydet();
             _kayitli_deneme = o.engellenen;
+            _kayit_hatasi.clear();
+        } catch (const std::exception& e) {
+            QString metin = QString::fromLocal8Bit(e.what()).trimmed();
+            if (metin.isEmpty()) metin = QStringLiteral("unknown error");
+            // Logged when saving starts failing, not on every tick.
+            if (_kayit_hatasi.isEmpty()) ic::gunlukcu().istisna(QStringLiteral("Oturum dosyasi kaydedilemedi"));
+            _kayit_hatasi = metin;
+        }
+        gunluk::korumali([&] {
             const std::optional<QString> son = _son_engellenen_adi();
             if (son && !son->isEmpty()) _son_kutusu->ayarla(*son);
             _bildir(son);
@@ -235,6 +247,7 @@ void AnaPencere::_uyarilari_goster() {
     if (!program.hata.isEmpty()) uyarilar << D("oturum.program_hata", {{"hata", program.hata}});
     if (!site_hatasi.isEmpty()) uyarilar << D("oturum.site_hata", {{"hata", site_hatasi}});
     if (!_gozcu_hatasi.isEmpty()) uyarilar << D("oturum.gozcu_hata", {{"hata", _gozcu_hatasi}});
+    if (!_kayit_hatasi.isEmpty()) uyarilar << D("oturum.kayit_hata", {{"hata", _kayit_hatasi}});
     _uyari->setText(uyarilar.join(u'\n'));
     _uyari->setVisible(!uyarilar.isEmpty());
 }
@@ -336,6 +349,7 @@ void AnaPencere::_oturumu_kapat(bool tamamlandi) {
     _site_engelleyici->mola_ayarla(false);
     _gozcu.reset();
     _gozcu_hatasi.clear();
+    _kayit_hatasi.clear();
     _cik_eylemi->setEnabled(true);
     _baslangic_eylemini_ayarla();
     gunluk::korumali([this] { _gecici_gorevi_kaldir(); });

@@ -398,6 +398,24 @@ TEST_F(OturumTesti, SaltOkunurYuklemeDosyayaDokunmaz) {
     }
 }
 
+TEST_F(OturumTesti, GeriAlinanSaatteIzleyiciOturumuBirakmaz) {
+    // An hour's session whose clock was then set three days back: its end
+    // lies far ahead of now, but not of its start. The watcher keeps to it;
+    // the application's next start takes it for a file it never wrote.
+    const double bitis = T + 3 * 24 * 3600.0;
+    const QByteArray icerik = "{\"bitis\": " + QByteArray::number(bitis, 'f', 1) +
+                              ", \"programlar\": [], \"baslangic\": " + QByteArray::number(bitis - 3600, 'f', 1) +
+                              ", \"zorlu\": true}";
+    dosya_yaz(dosya(), icerik);
+    const auto izleyicinin = ot::yukle(Kip::SaltOkunur, saat);
+    ASSERT_TRUE(izleyicinin.has_value());
+    EXPECT_TRUE(izleyicinin->zorlu);
+    EXPECT_EQ(dosya_oku(dosya()), icerik);
+
+    EXPECT_FALSE(ot::yukle(saat).has_value());
+    EXPECT_EQ(dosya_oku(bozuk_dosya()), icerik);
+}
+
 TEST_F(OturumTesti, DosyaYokkenYuklemeBosDoner) {
     EXPECT_FALSE(ot::yukle(saat).has_value());
     EXPECT_FALSE(ot::yukle(Kip::SaltOkunur, saat).has_value());

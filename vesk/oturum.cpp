@@ -425,8 +425,13 @@ std::optional<Oturum> yukle(Kip kip, const Saat& saat) {
         if (temizle) sil();
         return std::nullopt;
     }
-    // Written as "not at most", so that nothing unordered slips through.
-    if (!(o->bitis - simdi <= EN_UZUN_OTURUM_SN) || !(o->bitis - o->baslangic <= EN_UZUN_OTURUM_SN)) {
+    // Written as "not at most", so that nothing unordered slips through. How
+    // far the end lies from now is judged only by the application: a clock
+    // set far back during a session must not make the watcher take the
+    // running session for none and leave (the application would start a
+    // new one at every tick); the start after it moves such a file aside.
+    const bool simdiden_uzak = temizle && !(o->bitis - simdi <= EN_UZUN_OTURUM_SN);
+    if (simdiden_uzak || !(o->bitis - o->baslangic <= EN_UZUN_OTURUM_SN)) {
         if (temizle) json_dosya::kenara_al(yol);
         return std::nullopt;
     }

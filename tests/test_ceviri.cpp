@@ -56,6 +56,12 @@ const std::map<QString, QStringList>& ANAHTARLAR() {
     {"baslangic.olusturulamadi", {"ayrinti"}},
     {"baslangic.silinemedi", {"ayrinti"}},
     {"baslangic.zaten_kapali", {}},
+    {"baslangic.klasor_yok", {}},
+    {"baslangic.yabanci", {"yol"}},
+    {"baslangic.okunamadi", {"yol", "hata"}},
+    {"baslangic.yazilamadi", {"yol", "hata"}},
+    {"baslangic.kaldirilamadi", {"yol", "hata"}},
+    {"baslangic.yonetici", {"ad"}},
     {"bicim.dk", {"dk"}},
     {"bicim.gun", {"sayi"}},
     {"bicim.sa_dk", {"sa", "dk"}},
@@ -222,6 +228,7 @@ const std::map<QString, QStringList>& ANAHTARLAR() {
     {"zamanlama.ozet", {"gunler", "bas", "bit"}},
     {"zamanlama.saat", {}},
     {"zamanlama.windows_ile_soru", {}},
+    {"zamanlama.sistemle_soru", {}},
     {"zamanlama.yeni", {}},
     {"zamanlama.zorlu", {}},
     };
@@ -523,7 +530,7 @@ TEST_F(CeviriTesti, DilDegisirkenOkumaTutarli) {
 
 TEST(DilDosyalari, AnahtarlarVeYerTutucular) {
     const QString dizin = vesk::yol::program_klasoru() + QStringLiteral("/vesk/diller");
-    ASSERT_EQ(ANAHTARLAR().size(), 194u);
+    ASSERT_EQ(ANAHTARLAR().size(), 201u);
     const QRegularExpression anahtar_deseni(QStringLiteral("^[a-z_]+\\.[a-z_]+$"));
     const QRegularExpression yer_tutucu(QStringLiteral("\\{([^{}]*)\\}"));
     // Every supported language ships its own file, so none of them falls

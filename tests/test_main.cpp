@@ -21,6 +21,8 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <functional>
@@ -484,9 +486,11 @@ TEST_F(Program, ExitCodesOfTheOneShotRoles) {
         {{"--gozcu-izle", "abc"}, 1, "abc"},
         {{"--gozcu-izle", "0"}, 1, "--gozcu-izle"},
         {{"--gozcu-izle", "--baslangici-kur"}, 1, "--gozcu-izle"},
-        // No task scheduler here: both task operations fail honestly.
-        {{"--baslangici-kur", "--baslangici-kaldir"}, 1, ""},
-        {{"--baslangici-kaldir"}, 1, ""},
+        // Run as the administrator, both refuse: an autostart entry in its
+        // own folder would never start at the user's sign-in. A normal user
+        // gets the entry in this process's private config folder.
+        {{"--baslangici-kur", "--baslangici-kaldir"}, ::geteuid() == 0 ? 1 : 0, ""},
+        {{"--baslangici-kaldir"}, ::geteuid() == 0 ? 1 : 0, ""},
     };
     for (const auto& d : durumlar) {
         const std::string ad = d.argumanlar.join(' ').toStdString();
@@ -566,6 +570,82 @@ TEST_F(GosterIstegi, TwoStartsOfTheProgram) {
     ASSERT_TRUE(ilk.waitForFinished(5000));
     // The lock went with the first copy: the next start is a first copy.
     EXPECT_NE(mn::_tek_ornek_kilidi(), nullptr);
+}
+
+// The start-at-sign-in roles look at the desktop's autostart folder only:
+// a "scheduler tool" in a Windows system folder named by the environment,
+// which would leave a mark, never runs, whoever starts them. Run as the
+// administrator they refuse; run as a normal user they make the entry and
+// remove it again.
+TEST_F(Program, TheStartAtSignInRolesRunNothingNamedBySystemRoot) {
+    QTemporaryDir kok;
+    ASSERT_TRUE(kok.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(kok.path()).constData(), 0755), 0);
+    const QString iz = kok.filePath("calisti");
+    const QString arac = kok.filePath("win/System32/schtasks.exe");
+    vesk::test::dosya_yaz(arac, "#!/bin/sh\ntouch '" + QFile::encodeName(iz) + "'\nexit 0\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(kok.filePath("win")).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(kok.filePath("win/System32")).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(arac).constData(), 0755), 0);
+    // The executable is copied where a normal user may run it, wherever the
+    // checkout lies.
+    const QString program = kok.filePath("varnoquill");
+    ASSERT_TRUE(QFile::copy(vesk::yol::program_klasoru() + "/varnoquill", program));
+    ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), 0755), 0);
+    const QString ayar = kok.filePath("ayar");
+    ASSERT_TRUE(QDir().mkpath(ayar));
+    const QString girdi = ayar + "/autostart/" + QString::fromUtf8(ay::UYGULAMA_ADI) + ".desktop";
+
+    const passwd* kimse = ::getpwnam("nobody");
+    const uid_t kullanici = kimse != nullptr ? kimse->pw_uid : 65534;
+    const gid_t grup = kimse != nullptr ? kimse->pw_gid : 65534;
+    const bool kok_kullanici = ::geteuid() == 0;
+    if (kok_kullanici) {
+        ASSERT_EQ(::chown(QFile::encodeName(ayar).constData(), kullanici, grup), 0);
+    }
+
+    // Exit code of one role, as root or as the normal user.
+    auto rol = [&](const char* anahtar, bool normal_kullanici) {
+        QProcess surec;
+        QProcessEnvironment ortam = QProcessEnvironment::systemEnvironment();
+        ortam.insert("SystemRoot", kok.filePath("win"));
+        ortam.insert("XDG_CONFIG_HOME", ayar);
+        ortam.insert("HOME", ayar);
+        surec.setProcessEnvironment(ortam);
+        surec.setWorkingDirectory(kok.path());
+        if (normal_kullanici && kok_kullanici) {
+            surec.setChildProcessModifier([kullanici, grup] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(grup) != 0 || ::setuid(kullanici) != 0) ::_exit(99);
+            });
+        }
+        surec.start(program, {QString::fromLatin1(anahtar)});
+        if (!surec.waitForStarted(5000) || !surec.waitForFinished(20000)) {
+            surec.kill();
+            surec.waitForFinished();
+            return -1;
+        }
+        return surec.exitStatus() == QProcess::NormalExit ? surec.exitCode() : -2;
+    };
+
+    // As root: an entry in root's folder would never start at the user's
+    // sign-in, so both refuse, and nothing is written.
+    if (kok_kullanici) {
+        EXPECT_EQ(rol("--baslangici-kur", false), 1);
+        EXPECT_FALSE(QFileInfo::exists(girdi));
+        EXPECT_EQ(rol("--baslangici-kaldir", false), 1);
+    }
+
+    EXPECT_EQ(rol("--baslangici-kur", true), 0);
+    ASSERT_TRUE(QFileInfo::exists(girdi));
+    if (kok_kullanici) {
+        EXPECT_EQ(QFileInfo(girdi).ownerId(), kullanici);
+    }
+    EXPECT_TRUE(vesk::test::dosya_oku(girdi).contains("\nExec=\"" + QFile::encodeName(program) + "\" --arka-plan\n"));
+    EXPECT_EQ(rol("--baslangici-kaldir", true), 0);
+    EXPECT_FALSE(QFileInfo::exists(girdi));
+    EXPECT_EQ(rol("--baslangici-kaldir", true), 0);
+
+    EXPECT_FALSE(QFileInfo::exists(iz));
 }
 
 }  // namespace

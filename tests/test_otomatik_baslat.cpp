@@ -1,11 +1,23 @@
-// The start-at-logon task: the exact tool runs, judged by exit code alone,
-// with a fake tool runner; and one run through the real runner with a tool of
-// the test's own in the system folder's place.
+// Start at sign-in. On Windows: the exact tool runs, judged by exit code
+// alone, with a fake tool runner, and one run through the real runner with a
+// tool of the test's own in the system folder's place. Elsewhere: the
+// desktop's autostart entry, for real, in a config folder of the test's own.
 #include "vesk/otomatik_baslat.h"
 
 #include "destek/test_destek.h"
 #include "sahte/sahte_surecler.h"
 #include "vesk/yol.h"
+
+#ifndef _WIN32
+#include "vesk/platform/acilis_girdisi.h"
+
+#include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +37,13 @@ using vesk::platform::AracSonucu;
 using vesk::platform::SurecHataTuru;
 using vesk::platform::SurecHatasi;
 using vesk::test::SahteSurecler;
+
+TEST(BaslatmaKomutu, QuotesTheExecutablePathAndAddsTheBackgroundSwitch) {
+    EXPECT_EQ(ob::_baslatma_komutu("/opt/Varno quill/varnoquill"), "\"/opt/Varno quill/varnoquill\" --arka-plan");
+    EXPECT_EQ(ob::_baslatma_komutu(), '"' + vesk::yol::yurutulebilir() + "\" --arka-plan");
+}
+
+#ifdef _WIN32
 
 const QString ARAC = "/sistem/System32/schtasks.exe";
 const QString GOREV = "Varnoquill Otomatik Baslat";
@@ -116,11 +135,6 @@ TEST(AracYolu, OnlyFromAFullSystemFolder) {
         {"/a b/win", "/a b/win/System32/schtasks.exe"},
     };
     for (const auto& d : durumlar) EXPECT_EQ(ob::arac_yolu_sec(d.klasor), d.beklenen) << (d.klasor ? d.klasor : "null");
-}
-
-TEST(BaslatmaKomutu, QuotesTheExecutablePathAndAddsTheBackgroundSwitch) {
-    EXPECT_EQ(ob::_baslatma_komutu("/opt/Varno quill/varnoquill"), "\"/opt/Varno quill/varnoquill\" --arka-plan");
-    EXPECT_EQ(ob::_baslatma_komutu(), '"' + vesk::yol::yurutulebilir() + "\" --arka-plan");
 }
 
 TEST_F(OtomatikBaslat, ToolOutcomeJoinsBothStreamsOrDescribesTheFailure) {
@@ -252,5 +266,247 @@ TEST(OtomatikBaslatGercek, EachArgumentReachesTheToolWhole) {
     EXPECT_EQ(alinan, beklenen);
     EXPECT_EQ(ob::acik_mi(), ob::Durum::Acik);
 }
+
+#else
+
+namespace pf = vesk::platform;
+using vesk::test::OrtamDegiskeni;
+
+// A config folder of the test's own as $XDG_CONFIG_HOME; the autostart
+// folder below it does not exist yet.
+class Acilis : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(kok_.isValid()); }
+
+    QString klasor() const { return kok_.filePath("ayar/autostart"); }
+    QString girdi() const { return klasor() + "/Varnoquill.desktop"; }
+    QByteArray icerik() const { return vesk::test::dosya_oku(girdi()); }
+
+    QTemporaryDir kok_;
+    OrtamDegiskeni xdg_{"XDG_CONFIG_HOME", QFile::encodeName(kok_.filePath("ayar")).constData()};
+};
+
+TEST(AcilisKlasoru, FromTheBaseDirectoryRules) {
+    const struct {
+        const char* xdg;
+        const char* home;
+        QString beklenen;
+    } durumlar[] = {
+        {"/x/ayar", "/ev", "/x/ayar/autostart"},
+        {"/x/ayar/", "/ev", "/x/ayar/autostart"},
+        {nullptr, "/ev/ali", "/ev/ali/.config/autostart"},
+        {"", "/ev/ali", "/ev/ali/.config/autostart"},
+        // A relative XDG_CONFIG_HOME is not to be used.
+        {"ayar", "/ev/ali", "/ev/ali/.config/autostart"},
+        {"ayar", "ev", ""},
+        {nullptr, nullptr, ""},
+        {nullptr, "", ""},
+    };
+    for (const auto& d : durumlar) {
+        EXPECT_EQ(pf::acilis_klasoru_sec(d.xdg, d.home), d.beklenen)
+            << (d.xdg ? d.xdg : "null") << " " << (d.home ? d.home : "null");
+    }
+}
+
+TEST(AcilisGirdisi, ExecKeepsTheProgramPathWhole) {
+    // Desktop entry rules: the path in double quotes; inside them " ` $ \ take
+    // a backslash, and the file's string rules double each backslash again;
+    // "%" is doubled so that it is no field code.
+    const struct {
+        QString yol;
+        QString beklenen;
+    } durumlar[] = {
+        {"/opt/varnoquill/varnoquill", R"("/opt/varnoquill/varnoquill")"},
+        {"/opt/Varno quill/varnoquill", R"("/opt/Varno quill/varnoquill")"},
+        {R"(/a"b)", R"("/a\\"b")"},
+        {R"(/a\b)", R"("/a\\\\b")"},
+        {"/a$b`c", R"("/a\\$b\\`c")"},
+        {"/100%/v", R"("/100%%/v")"},
+        {"/ü/ç", R"("/ü/ç")"},
+    };
+    for (const auto& d : durumlar) EXPECT_EQ(pf::exec_yolu(d.yol), d.beklenen) << d.yol.toStdString();
+
+    const QByteArray metin = pf::acilis_girdisi_metni("/opt/Varno quill/varnoquill");
+    EXPECT_TRUE(metin.startsWith("[Desktop Entry]\n"));
+    const QList<QByteArray> satirlar = metin.split('\n');
+    EXPECT_TRUE(satirlar.contains("Type=Application"));
+    EXPECT_TRUE(satirlar.contains(R"(Exec="/opt/Varno quill/varnoquill" --arka-plan)"));
+}
+
+TEST_F(Acilis, CreateQueryAndRemoveTheEntry) {
+    EXPECT_EQ(ob::acik_mi(vesk::platform::surec_hizmeti(), false), ob::Durum::Kapali);
+    EXPECT_FALSE(QFileInfo::exists(kok_.filePath("ayar")));
+
+    // The missing folders are made, private to the user.
+    ob::Sonuc sonuc = ob::ac(vesk::platform::surec_hizmeti(), false);
+    EXPECT_TRUE(sonuc.basarili) << sonuc.mesaj.toStdString();
+    EXPECT_EQ(sonuc.mesaj, "The program will now start automatically when you sign in.");
+    EXPECT_EQ(icerik(), pf::acilis_girdisi_metni(vesk::yol::yurutulebilir()));
+    EXPECT_TRUE(icerik().contains("Exec=\"" + QFile::encodeName(vesk::yol::yurutulebilir()) + "\" --arka-plan\n"));
+    for (const QString& k : {kok_.filePath("ayar"), klasor()}) {
+        struct stat durum {};
+        ASSERT_EQ(::stat(QFile::encodeName(k).constData(), &durum), 0);
+        EXPECT_EQ(durum.st_mode & 07777, 0700u) << k.toStdString();
+    }
+    EXPECT_EQ(ob::acik_mi(vesk::platform::surec_hizmeti(), false), ob::Durum::Acik);
+
+    // Again: the entry is replaced (an old path in it gives way), nothing is
+    // left beside it.
+    vesk::test::dosya_yaz(girdi(), pf::acilis_girdisi_metni("/eski/yer/varnoquill"));
+    sonuc = ob::ac(vesk::platform::surec_hizmeti(), false);
+    EXPECT_TRUE(sonuc.basarili) << sonuc.mesaj.toStdString();
+    EXPECT_EQ(icerik(), pf::acilis_girdisi_metni(vesk::yol::yurutulebilir()));
+    EXPECT_EQ(QDir(klasor()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Varnoquill.desktop"});
+
+    sonuc = ob::kapat(vesk::platform::surec_hizmeti(), false);
+    EXPECT_TRUE(sonuc.basarili);
+    EXPECT_EQ(sonuc.mesaj, "The program will no longer start automatically when you sign in.");
+    EXPECT_FALSE(QFileInfo::exists(girdi()));
+    EXPECT_EQ(ob::acik_mi(vesk::platform::surec_hizmeti(), false), ob::Durum::Kapali);
+
+    sonuc = ob::kapat(vesk::platform::surec_hizmeti(), false);
+    EXPECT_TRUE(sonuc.basarili);
+    EXPECT_EQ(sonuc.mesaj, "Automatic start was already off.");
+}
+
+TEST_F(Acilis, AFileThatIsNotOursIsLeftAlone) {
+    const QString baska = kok_.filePath("baska.desktop");
+    vesk::test::dosya_yaz(baska, pf::acilis_girdisi_metni("/x/varnoquill"));
+    const struct {
+        const char* ad;
+        std::function<void()> kur;
+    } durumlar[] = {
+        {"a hand-made entry", [&] { vesk::test::dosya_yaz(girdi(), "[Desktop Entry]\nExec=varnoquill\n"); }},
+        {"an entry copied from the menu, marker only in a comment",
+         [&] { vesk::test::dosya_yaz(girdi(), "[Desktop Entry]\n# X-Varnoquill-Otomatik-Baslat=1\n"); }},
+        // A link is never ours, whatever it points to.
+        {"a link to an entry of ours", [&] { ASSERT_EQ(::symlink(QFile::encodeName(baska), QFile::encodeName(girdi())), 0); }},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(girdi())); }},
+        // A pipe must not hold the query.
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(girdi()).constData(), 0600), 0); }},
+        {"a huge file", [&] {
+             vesk::test::dosya_yaz(girdi(), pf::acilis_girdisi_metni("/x/varnoquill") + QByteArray(100 * 1024, '#'));
+         }},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        ASSERT_TRUE(QDir().mkpath(klasor()));
+        d.kur();
+        const QFileInfo once(girdi());
+        const QByteArray once_icerik = once.isFile() ? icerik() : QByteArray();
+
+        EXPECT_EQ(ob::acik_mi(vesk::platform::surec_hizmeti(), false), ob::Durum::Kapali);
+        const ob::Sonuc acma = ob::ac(vesk::platform::surec_hizmeti(), false);
+        EXPECT_FALSE(acma.basarili);
+        EXPECT_EQ(acma.mesaj, "Automatic start could not be turned on: " + girdi() +
+                                  " was not made by this program and is left as it is");
+        const ob::Sonuc kapatma = ob::kapat(vesk::platform::surec_hizmeti(), false);
+        EXPECT_FALSE(kapatma.basarili);
+        EXPECT_EQ(kapatma.mesaj, "Automatic start could not be turned off: " + girdi() +
+                                     " was not made by this program and is left as it is");
+
+        const QFileInfo sonra(girdi());
+        EXPECT_EQ(sonra.isSymLink(), once.isSymLink());
+        EXPECT_EQ(sonra.isDir(), once.isDir());
+        if (once.isFile() && !once.isSymLink()) {
+            EXPECT_EQ(icerik(), once_icerik);
+        }
+        EXPECT_EQ(vesk::test::dosya_oku(baska), pf::acilis_girdisi_metni("/x/varnoquill"));
+        EXPECT_EQ(QDir(klasor()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{"Varnoquill.desktop"});
+        ASSERT_TRUE(QDir(klasor()).removeRecursively());
+    }
+}
+
+TEST_F(Acilis, AFolderThatCannotBeMadeIsReportedAsAFailure) {
+    // Root may write anywhere, but not below a regular file.
+    const struct {
+        const char* ad;
+        QString dosya;  // the regular file in the way
+    } durumlar[] = {
+        {"the config folder is a file", kok_.filePath("ayar")},
+        {"the autostart folder is a file", klasor()},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        vesk::test::dosya_yaz(d.dosya, "not a folder");
+        EXPECT_EQ(ob::acik_mi(vesk::platform::surec_hizmeti(), false), ob::Durum::Kapali);
+        const ob::Sonuc acma = ob::ac(vesk::platform::surec_hizmeti(), false);
+        EXPECT_FALSE(acma.basarili);
+        EXPECT_TRUE(acma.mesaj.startsWith("Automatic start could not be turned on: ")) << acma.mesaj.toStdString();
+        EXPECT_TRUE(acma.mesaj.contains(" could not be written (")) << acma.mesaj.toStdString();
+        EXPECT_TRUE(acma.mesaj.contains(qt_error_string(ENOTDIR)) || acma.mesaj.contains(qt_error_string(EEXIST)))
+            << acma.mesaj.toStdString();
+        // Nothing of ours can be there: already off.
+        EXPECT_TRUE(ob::kapat(vesk::platform::surec_hizmeti(), false).basarili);
+        EXPECT_EQ(vesk::test::dosya_oku(d.dosya), "not a folder");
+        ASSERT_TRUE(QFile::remove(d.dosya));
+    }
+}
+
+TEST_F(Acilis, WithoutAFolderForSignInNothingIsClaimed) {
+    OrtamDegiskeni xdg("XDG_CONFIG_HOME", "ayar");  // relative: not used
+    OrtamDegiskeni ev("HOME", nullptr);
+    const QString neden = "there is no folder for programs that start at sign-in (neither XDG_CONFIG_HOME nor HOME "
+                          "names a full path)";
+    ob::AracCiktisi cikti;
+    EXPECT_EQ(ob::acik_mi(cikti, vesk::platform::surec_hizmeti(), false), ob::Durum::Bilinmiyor);
+    EXPECT_EQ(cikti.metin, neden);
+    EXPECT_EQ(ob::ac(vesk::platform::surec_hizmeti(), false).mesaj,
+              "Automatic start could not be turned on: " + neden);
+    const ob::Sonuc kapatma = ob::kapat(vesk::platform::surec_hizmeti(), false);
+    EXPECT_FALSE(kapatma.basarili);
+    EXPECT_EQ(kapatma.mesaj, "Automatic start could not be turned off: " + neden);
+}
+
+TEST_F(Acilis, AsTheAdministratorNothingIsWrittenAndTheReasonIsSaid) {
+    EXPECT_TRUE(ob::kullanilabilir_mi(false));
+    EXPECT_FALSE(ob::kullanilabilir_mi(true));
+    const QString metin = "Starting at sign-in is not available while Varnoquill runs as administrator: an entry made "
+                          "now would start it when the administrator signs in, not when you do.";
+    EXPECT_EQ(ob::yonetici_metni(), metin);
+    ob::AracCiktisi cikti;
+    EXPECT_EQ(ob::acik_mi(cikti, vesk::platform::surec_hizmeti(), true), ob::Durum::Bilinmiyor);
+    EXPECT_EQ(cikti.metin, metin);
+    const ob::Sonuc acma = ob::ac(vesk::platform::surec_hizmeti(), true);
+    EXPECT_FALSE(acma.basarili);
+    EXPECT_EQ(acma.mesaj, metin);
+    EXPECT_FALSE(QFileInfo::exists(kok_.filePath("ayar")));
+    // An entry of ours is not removed either: the administrator's folder is
+    // not the user's.
+    ASSERT_TRUE(ob::ac(vesk::platform::surec_hizmeti(), false).basarili);
+    const ob::Sonuc kapatma = ob::kapat(vesk::platform::surec_hizmeti(), true);
+    EXPECT_FALSE(kapatma.basarili);
+    EXPECT_EQ(kapatma.mesaj, metin);
+    EXPECT_TRUE(QFileInfo::exists(girdi()));
+}
+
+// Nothing named by $SystemRoot ever runs here: a "scheduler tool" there that
+// leaves a mark never leaves it, whoever the program runs as.
+TEST_F(Acilis, NoToolFromTheWindowsSystemFolderRuns) {
+    QTemporaryDir sistem;
+    ASSERT_TRUE(sistem.isValid());
+    const QString iz = sistem.filePath("calisti");
+    const QString arac = sistem.filePath("System32/schtasks.exe");
+    vesk::test::dosya_yaz(arac, "#!/bin/sh\ntouch '" + QFile::encodeName(iz) + "'\nexit 0\n");
+    ASSERT_TRUE(QFile(arac).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup |
+                                           QFile::ExeOther | QFile::ReadOther | QFile::ReadGroup));
+    OrtamDegiskeni sistem_klasoru("SystemRoot", QFile::encodeName(sistem.path()).constData());
+
+    SahteSurecler sahte;
+    for (const bool yonetici : {false, true}) {
+        for (vesk::platform::SurecHizmeti* surecler : {&vesk::platform::surec_hizmeti(),
+                                                       static_cast<vesk::platform::SurecHizmeti*>(&sahte)}) {
+            ob::acik_mi(*surecler, yonetici);
+            ob::ac(*surecler, yonetici);
+            ob::acik_mi(*surecler, yonetici);
+            ob::kapat(*surecler, yonetici);
+        }
+    }
+    EXPECT_TRUE(sahte.arac_cagrilari().empty());
+    EXPECT_FALSE(QFileInfo::exists(iz));
+}
+#endif  // _WIN32
 
 }  // namespace

@@ -84,42 +84,49 @@ TEST_F(AnaPencere, AMissingServiceIsRefused) {
 }
 
 TEST_F(AnaPencere, TheStartWithWindowsEntryWaitsForTheFirstQuery) {
-    // A task tool that says the task exists.
-    ::setenv("SystemRoot", "/sahte-windows", 1);
+    vesk::test::AcilisOrtami acilis;
+    ASSERT_TRUE(acilis.olustur());
     auto p = ortam.pencere();
     EXPECT_FALSE(p->_baslangic_eylemi->isEnabled());
     EXPECT_FALSE(p->_baslangic_eylemi->isChecked());
     ASSERT_TRUE(olay_dongusu([&] { return p->_baslangic_eylemi->isEnabled(); }));
     EXPECT_TRUE(p->_baslangic_eylemi->isChecked());
-    // Without a temporary task to remove, the query is the only tool run.
+    // The entry is looked at, never a scheduler tool run.
     bekle(*p);
-    EXPECT_EQ(ortam.surecler.arac_cagrilari().size(), 1u);
+    EXPECT_TRUE(ortam.surecler.arac_cagrilari().empty());
+    EXPECT_TRUE(acilis.bizim());
 }
 
 TEST_F(AnaPencere, AQueryThatCannotTellEnablesTheEntryAndLeavesTheCheckMark) {
-    // No task tool on this system at all.
+    // No folder for sign-in entries is known at all.
+    vesk::test::OrtamDegiskeni xdg("XDG_CONFIG_HOME", nullptr);
+    vesk::test::OrtamDegiskeni ev("HOME", nullptr);
     auto p = ortam.pencere();
+    p->_baslangic_eylemi->setChecked(true);
     ASSERT_TRUE(olay_dongusu([&] { return p->_baslangic_eylemi->isEnabled(); }));
-    EXPECT_FALSE(p->_baslangic_eylemi->isChecked());
+    EXPECT_TRUE(p->_baslangic_eylemi->isChecked());
     EXPECT_TRUE(ortam.surecler.arac_cagrilari().empty());
 }
 
 TEST_F(AnaPencere, WithoutASessionATaskLeftByAHardSessionIsRemoved) {
-    ::setenv("SystemRoot", "/sahte-windows", 1);
+    vesk::test::AcilisOrtami acilis;
+    ASSERT_TRUE(acilis.olustur());
     ay::ayar_yaz("gecici_gorev", true);
     auto p = ortam.pencere();
     bekle(*p);
     bekle(*p);
     EXPECT_EQ(ay::ayarlari_oku().value("gecici_gorev", true), false);
+    EXPECT_FALSE(acilis.var());
 }
 
 TEST_F(AnaPencere, ARestoredSessionLeavesTheTemporaryTaskAlone) {
-    ::setenv("SystemRoot", "/sahte-windows", 1);
+    vesk::test::AcilisOrtami acilis;
+    ASSERT_TRUE(acilis.olustur());
     ay::ayar_yaz("gecici_gorev", true);
     auto p = ortam.pencere(ortam.oturum(600));
     bekle(*p);
     EXPECT_EQ(ay::ayarlari_oku().value("gecici_gorev", false), true);
-    EXPECT_EQ(ortam.surecler.arac_cagrilari().size(), 1u);  // the state query alone
+    EXPECT_TRUE(acilis.bizim());
 }
 
 // --- A restored session ------------------------------------------------------------

@@ -534,6 +534,7 @@ TEST_F(Baslangic, AnAcceptedEditIsStoredAndOffersTheLogonTask) {
     using vesk::arayuz::zamanlama_penceresi::ZamanlamaPenceresi;
     const std::vector<Json> girisler{zamanlama_girisi("0a1b2c3d", {5}, "09:00", "12:00")};
     zm::kaydet(girisler);
+    vesk::test::AcilisOrtami acilis;
     auto p = pencere();
     ASSERT_TRUE(vesk::test::olay_dongusu([&] { return p->_baslangic_eylemi->isEnabled(); }, 10000));
     listeler(*p, {"oyun"}, {"example.com"});
@@ -557,8 +558,11 @@ TEST_F(Baslangic, AnAcceptedEditIsStoredAndOffersTheLogonTask) {
     EXPECT_EQ(p->_zamanlama_dugmesi->text(), D("kurulum.zamanlama", {{"sayi", 1}}));
     ASSERT_EQ(ortam.sorucu.turden("soru").size(), 1u);
     EXPECT_EQ(ortam.sorucu.turden("soru")[0].baslik, D("zamanlama.baslik"));
-    EXPECT_EQ(ortam.sorucu.turden("soru")[0].metin, D("zamanlama.windows_ile_soru"));
+    // The question names the system it runs on, not Windows.
+    EXPECT_EQ(ortam.sorucu.turden("soru")[0].metin, D("zamanlama.sistemle_soru"));
+    EXPECT_FALSE(ortam.sorucu.turden("soru")[0].metin.contains("Windows"));
     EXPECT_TRUE(p->_baslangic_eylemi->isEnabled());  // No: nothing changes
+    EXPECT_FALSE(acilis.var());
 
     // Asked again while the entry stays unticked; Yes switches it on.
     ortam.sorucu.evet();
@@ -566,11 +570,39 @@ TEST_F(Baslangic, AnAcceptedEditIsStoredAndOffersTheLogonTask) {
     EXPECT_EQ(ortam.sorucu.turden("soru").size(), 2u);
     EXPECT_FALSE(p->_baslangic_eylemi->isEnabled());  // the change runs on the worker
     ASSERT_TRUE(vesk::test::olay_dongusu([&] { return p->_baslangic_eylemi->isEnabled(); }, 10000));
+    // It worked: the entry is there and the tick follows; no box says so.
+    EXPECT_TRUE(acilis.bizim());
+    EXPECT_TRUE(p->_baslangic_eylemi->isChecked());
+    EXPECT_TRUE(ortam.sorucu.turden("uyari").empty());
 
     // Already ticked: nothing asked.
     p->_baslangic_eylemi->setChecked(true);
     p->_zamanlamayi_duzenle();
     EXPECT_EQ(ortam.sorucu.turden("soru").size(), 2u);
+}
+
+// Run as the administrator an entry would start the program at the
+// administrator's sign-in: nothing is offered, and the reason is said once.
+TEST_F(Baslangic, AsTheAdministratorTheEditSaysOnceThatSignInStartIsNotAvailable) {
+    const std::vector<Json> girisler{zamanlama_girisi("0a1b2c3d", {5}, "09:00", "12:00")};
+    zm::kaydet(girisler);
+    vesk::test::AcilisOrtami acilis;
+    ortam.yonetici = true;
+    auto p = pencere();
+    ASSERT_TRUE(vesk::test::olay_dongusu([&] { return p->_baslangic_eylemi->isEnabled(); }, 10000));
+    ortam.sorucu.diyalog = [&](QDialog& d) {
+        auto* z = qobject_cast<vesk::arayuz::zamanlama_penceresi::ZamanlamaPenceresi*>(&d);
+        return int(z != nullptr ? QDialog::Accepted : QDialog::Rejected);
+    };
+    for (int i = 0; i < 3; ++i) p->_zamanlamayi_duzenle();
+    EXPECT_TRUE(ortam.sorucu.turden("soru").empty());
+    const auto bilgiler = ortam.sorucu.turden("bilgi");
+    ASSERT_EQ(bilgiler.size(), 1u);
+    EXPECT_EQ(bilgiler[0].baslik, D("zamanlama.baslik"));
+    EXPECT_EQ(bilgiler[0].metin, vesk::otomatik_baslat::yonetici_metni());
+    EXPECT_EQ(bilgiler[0].ebeveyn, p);
+    EXPECT_TRUE(p->_isci->bekle(5000));
+    EXPECT_FALSE(acilis.var());
 }
 
 TEST_F(Baslangic, ACancelledEditStoresNothingAndAnEmptyOneAsksNothing) {

@@ -18,6 +18,7 @@
 #include "vesk/ayarlar.h"
 #include "vesk/ceviri.h"
 #include "vesk/istatistik.h"
+#include "vesk/yol.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -47,7 +48,6 @@ namespace ayp = vesk::arayuz::ayarlar_penceresi;
 using vesk::Json;
 using vesk::ceviri::D;
 using vesk::guncelleme::YeniSurum;
-using vesk::platform::AracSonucu;
 using vesk::test::AnaPencereOrtami;
 using vesk::test::olay_dongusu;
 using vesk::test::SahteSorucu;
@@ -56,45 +56,38 @@ const QString URUN = QString::fromUtf8(ay::UYGULAMA_ADI);
 
 QStringList ogeler(const QListWidget* liste) { return ap::AnaPencere::_ogeler(*liste); }
 
-// The task tool as the scheduler would answer it: a task that exists or not,
-// and exit codes the test chooses. An exit code of -1 for the query means
-// "answer from the task's existence".
-struct GorevAraci {
-    std::atomic<bool> var{false};
-    std::atomic<int> sorgu_kodu{-1};
-    std::atomic<int> olusturma_kodu{0};
-    std::atomic<int> silme_kodu{0};
-    // Holds every tool run until opened, when set.
-    vesk::test::Kapi* kapi = nullptr;
+// What is at the start-at-sign-in entry's path, or a folder for it that
+// cannot be known at all.
+enum class Girdi { Yok, Bizim, Yabanci, KlasorYok };
 
-    void kur(vesk::test::SahteSurecler& surecler) {
-        ::setenv("SystemRoot", "/sahte-windows", 1);
-        surecler.arac_cevabi([this](const QStringList& a, double) -> AracSonucu {
-            if (kapi != nullptr) kapi->bekle();
-            const QString islem = a.value(1);
-            if (islem == "/query") {
-                if (sorgu_kodu >= 0) return {sorgu_kodu, {}, QStringLiteral("query broke")};
-                return {var ? 0 : 1, {}, {}};
-            }
-            if (islem == "/create") {
-                if (olusturma_kodu == 0) var = true;
-                return {olusturma_kodu, {}, olusturma_kodu == 0 ? QString() : QStringLiteral("access denied\n")};
-            }
-            if (islem == "/delete") {
-                if (silme_kodu == 0) var = false;
-                return {silme_kodu, {}, silme_kodu == 0 ? QString() : QStringLiteral("in use")};
-            }
-            return {1, {}, {}};
-        });
+// Puts it there in a config folder of the test's own.
+void girdiyi_kur(const vesk::test::AcilisOrtami& acilis, Girdi girdi) {
+    acilis.temizle();
+    if (girdi == Girdi::Bizim) {
+        ASSERT_TRUE(acilis.olustur());
     }
+    if (girdi == Girdi::Yabanci) acilis.yabanci_yaz();
+}
+
+Girdi girdi_durumu(const vesk::test::AcilisOrtami& acilis) {
+    if (!acilis.var()) return Girdi::Yok;
+    return acilis.bizim() ? Girdi::Bizim : Girdi::Yabanci;
+}
+
+// Without XDG_CONFIG_HOME and HOME no folder for the entry is known.
+struct KlasorsuzOrtam {
+    vesk::test::OrtamDegiskeni xdg{"XDG_CONFIG_HOME", nullptr};
+    vesk::test::OrtamDegiskeni ev{"HOME", nullptr};
 };
 
-// How many tool runs of one kind ("/query", "/create", "/delete").
-int calistirma(const vesk::test::SahteSurecler& surecler, const char* islem) {
-    int n = 0;
-    for (const auto& c : surecler.arac_cagrilari())
-        if (c.argumanlar.value(1) == QLatin1String(islem)) ++n;
-    return n;
+// A worker whose first job waits for kapi: every job the window queues
+// waits behind it.
+std::function<vesk::arayuz::isci::Isci*(QObject*)> tutulan_isci(vesk::test::Kapi& kapi) {
+    return [&kapi](QObject* ebeveyn) {
+        auto* isci = new vesk::arayuz::isci::Isci(ebeveyn);
+        isci->calistir([&kapi] { kapi.bekle(); return std::any(); }, [](std::any, std::exception_ptr) {}, true);
+        return isci;
+    };
 }
 
 std::optional<bool> gecici_gorev() {
@@ -133,38 +126,45 @@ protected:
 TEST_F(Menuler, AHardSessionClaimsOnlyATaskItCreated) {
     const struct {
         const char* ne;
-        bool onceden_var;  // the user's own task exists
-        int sorgu_kodu;    // -1: answered from the task's existence
-        int olusturma_kodu;
-        int olusturma;                     // create runs
-        std::optional<bool> gecici;        // gecici_gorev during the session
-        bool balon;                        // a balloon says it failed
-        bool isaretli;                     // the entry's check mark
-        int silme;                         // delete runs after the session
-        bool sonra_var;                    // the task after the session
+        Girdi once;                  // before the session
+        bool yonetici;               // the program runs as the administrator
+        Girdi sirasinda;             // during the session
+        std::optional<bool> gecici;  // gecici_gorev during the session
+        const char* balon;           // the reason a balloon gives; nullptr: none
+        bool isaretli;               // the entry's check mark
+        Girdi sonra;                 // after the session
     } durumlar[] = {
-        {"the user's task existed", true, -1, 0, 0, std::nullopt, false, true, 0, true},
-        {"created", false, -1, 0, 1, true, false, true, 1, false},
-        {"creation failed", false, -1, 1, 1, std::nullopt, true, false, 0, false},
-        // The query could not tell: a task that may be the user's is neither
-        // replaced nor taken over, so nothing deletes it at the end.
-        {"query could not tell", true, 5, 0, 0, std::nullopt, true, false, 0, true},
+        {"the user's entry existed", Girdi::Bizim, false, Girdi::Bizim, std::nullopt, nullptr, true, Girdi::Bizim},
+        {"created", Girdi::Yok, false, Girdi::Bizim, true, nullptr, true, Girdi::Yok},
+        // A file of the same name that is not ours stays as it is.
+        {"creation refused", Girdi::Yabanci, false, Girdi::Yabanci, std::nullopt, "baslangic.yabanci", false,
+         Girdi::Yabanci},
+        // The query could not tell: an entry that may be the user's is
+        // neither replaced nor taken over, so nothing deletes it at the end.
+        {"query could not tell", Girdi::KlasorYok, false, Girdi::KlasorYok, std::nullopt, "baslangic.klasor_yok",
+         false, Girdi::KlasorYok},
+        // As the administrator an entry would never start at the user's
+        // sign-in: nothing is made and no balloon comes at each opening.
+        {"administrator", Girdi::Yok, true, Girdi::Yok, std::nullopt, nullptr, false, Girdi::Yok},
     };
     for (const auto& d : durumlar) {
         SCOPED_TRACE(d.ne);
         vesk::test::veri_dizinini_temizle();
+        vesk::test::AcilisOrtami acilis;
+        girdiyi_kur(acilis, d.once);
+        const QString girdi_yolu = acilis.girdi();
+        std::optional<KlasorsuzOrtam> klasorsuz;
+        if (d.once == Girdi::KlasorYok) klasorsuz.emplace();
+        auto durum = [&] { return klasorsuz ? Girdi::KlasorYok : girdi_durumu(acilis); };
+
         AnaPencereOrtami o;
-        GorevAraci arac;
-        arac.var = d.onceden_var;
-        arac.sorgu_kodu = d.sorgu_kodu;
-        arac.olusturma_kodu = d.olusturma_kodu;
-        arac.kur(o.surecler);
+        o.yonetici = d.yonetici;
         auto p = o.pencere();
         bitir(*p);
         p->_oturumu_ac(o.oturum(600, {"oyun"}, {}, /*zorlu=*/true));
         bitir(*p);
 
-        EXPECT_EQ(calistirma(o.surecler, "/create"), d.olusturma);
+        EXPECT_EQ(durum(), d.sirasinda);
         EXPECT_EQ(gecici_gorev(), d.gecici);
         EXPECT_FALSE(p->_baslangic_eylemi->isEnabled());
         EXPECT_EQ(p->_baslangic_eylemi->isChecked(), d.isaretli);
@@ -172,51 +172,51 @@ TEST_F(Menuler, AHardSessionClaimsOnlyATaskItCreated) {
         ASSERT_EQ(balonlar.size(), d.balon ? 1u : 0u);
         if (d.balon) {
             EXPECT_EQ(balonlar[0].baslik, URUN);
-            const QString ayrinti = d.sorgu_kodu >= 0 ? QStringLiteral("query broke") : QStringLiteral("access denied");
-            EXPECT_EQ(balonlar[0].metin, D("baslangic.olusturulamadi", {{"ayrinti", ayrinti}}));
+            EXPECT_EQ(balonlar[0].metin,
+                      D("baslangic.olusturulamadi", {{"ayrinti", D(d.balon, {{"yol", girdi_yolu}})}}));
         }
 
         p->_oturumu_kapat(false);
         bitir(*p);
-        EXPECT_EQ(calistirma(o.surecler, "/delete"), d.silme);
-        EXPECT_EQ(arac.var.load(), d.sonra_var);
+        EXPECT_EQ(durum(), d.sonra);
         EXPECT_TRUE(p->_baslangic_eylemi->isEnabled());
         if (d.gecici) {
             EXPECT_EQ(gecici_gorev(), false);
         }
+        EXPECT_TRUE(o.surecler.arac_cagrilari().empty());
     }
 }
 
 TEST_F(Menuler, TheTemporaryTaskIsRemovedOnlyWhenTheProgramMadeIt) {
     const struct {
         const char* ne;
-        Json deger;      // gecici_gorev before the start; null: absent
-        int silme_kodu;  // exit code of the delete run
-        int sorgu_kodu;  // -1: answered from the task's existence
-        int silme;       // delete runs
-        Json sonra;      // gecici_gorev afterwards; null: absent
+        Json deger;  // gecici_gorev before the start; null: absent
+        Girdi once;  // the entry before the start
+        Girdi sonra; // and after it
+        Json gecici; // gecici_gorev afterwards; null: absent
     } durumlar[] = {
-        {"absent", nullptr, 0, -1, 0, nullptr},
-        {"false", false, 0, -1, 0, false},
-        {"true, deleted", true, 0, -1, 1, false},
-        {"true, deletion failed", true, 1, -1, 1, true},
-        {"true, the query could not tell", true, 0, 5, 0, true},
+        {"absent", nullptr, Girdi::Bizim, Girdi::Bizim, nullptr},
+        {"false", false, Girdi::Bizim, Girdi::Bizim, false},
+        {"true, deleted", true, Girdi::Bizim, Girdi::Yok, false},
+        {"true, already gone", true, Girdi::Yok, Girdi::Yok, false},
+        {"true, not ours: deletion refused", true, Girdi::Yabanci, Girdi::Yabanci, true},
+        {"true, the query could not tell", true, Girdi::KlasorYok, Girdi::KlasorYok, true},
     };
     for (const auto& d : durumlar) {
         SCOPED_TRACE(d.ne);
         vesk::test::veri_dizinini_temizle();
         if (!d.deger.is_null()) ay::ayar_yaz("gecici_gorev", d.deger);
+        vesk::test::AcilisOrtami acilis;
+        girdiyi_kur(acilis, d.once);
+        std::optional<KlasorsuzOrtam> klasorsuz;
+        if (d.once == Girdi::KlasorYok) klasorsuz.emplace();
         AnaPencereOrtami o;
-        GorevAraci arac;
-        arac.var = true;
-        arac.silme_kodu = d.silme_kodu;
-        arac.sorgu_kodu = d.sorgu_kodu;
-        arac.kur(o.surecler);
         auto p = o.pencere();
         bitir(*p);
-        EXPECT_EQ(calistirma(o.surecler, "/delete"), d.silme);
+        klasorsuz.reset();
+        EXPECT_EQ(d.once == Girdi::KlasorYok ? Girdi::KlasorYok : girdi_durumu(acilis), d.sonra);
         const Json t = ay::ayarlari_oku();
-        EXPECT_EQ(t.contains("gecici_gorev") ? t["gecici_gorev"] : Json(), d.sonra);
+        EXPECT_EQ(t.contains("gecici_gorev") ? t["gecici_gorev"] : Json(), d.gecici);
         // Nothing is shown for a deletion that failed: it is tried again.
         EXPECT_TRUE(o.tepsi()->balonlar.empty());
         EXPECT_TRUE(o.sorucu.cagrilar.empty());
@@ -227,11 +227,11 @@ TEST_F(Menuler, TheTemporaryTaskIsRemovedOnlyWhenTheProgramMadeIt) {
 
 TEST_F(Menuler, TheEntryWaitsForTheFirstAnswerAlsoWithARestoredSession) {
     vesk::test::Kapi kapi;
-    GorevAraci arac;
-    arac.var = true;
-    arac.kapi = &kapi;
-    arac.kur(ortam.surecler);
-    auto p = ortam.pencere(ortam.oturum(600));
+    vesk::test::AcilisOrtami acilis;
+    ASSERT_TRUE(acilis.olustur());
+    ap::Hizmetler h = ortam.hizmetler();
+    h.isci_yap = tutulan_isci(kapi);
+    auto p = std::make_unique<ap::AnaPencere>(h, ortam.oturum(600));
     // The opening of a normal session does not enable it before the answer.
     EXPECT_FALSE(p->_baslangic_eylemi->isEnabled());
     QCoreApplication::processEvents();
@@ -242,16 +242,51 @@ TEST_F(Menuler, TheEntryWaitsForTheFirstAnswerAlsoWithARestoredSession) {
     EXPECT_TRUE(p->_baslangic_eylemi->isChecked());
 }
 
+// The tray's entry makes the desktop's autostart entry and removes it again.
+TEST_F(Menuler, TheEntryTicksAndUnticksForReal) {
+    vesk::test::AcilisOrtami acilis;
+    auto p = ortam.pencere();
+    bitir(*p);
+    ASSERT_TRUE(p->_baslangic_eylemi->isEnabled());
+    ASSERT_FALSE(p->_baslangic_eylemi->isChecked());
+    ASSERT_FALSE(acilis.var());
+
+    p->_baslangic_eylemi->trigger();
+    bitir(*p);
+    EXPECT_TRUE(p->_baslangic_eylemi->isChecked());
+    EXPECT_TRUE(p->_baslangic_eylemi->isEnabled());
+    ASSERT_TRUE(acilis.bizim());
+    EXPECT_TRUE(vesk::test::dosya_oku(acilis.girdi())
+                    .contains("\nExec=\"" + QFile::encodeName(vesk::yol::yurutulebilir()) + "\" --arka-plan\n"));
+
+    p->_baslangic_eylemi->trigger();
+    bitir(*p);
+    EXPECT_FALSE(p->_baslangic_eylemi->isChecked());
+    EXPECT_TRUE(p->_baslangic_eylemi->isEnabled());
+    EXPECT_FALSE(acilis.var());
+
+    // A later window sees what the first one left: ticked again, then the
+    // new window shows the tick.
+    p->_baslangic_eylemi->trigger();
+    bitir(*p);
+    auto ikinci = ortam.pencere();
+    bitir(*ikinci);
+    EXPECT_TRUE(ikinci->_baslangic_eylemi->isChecked());
+    // Success is not announced; no scheduler tool ran.
+    EXPECT_TRUE(ortam.sorucu.cagrilar.empty());
+    EXPECT_TRUE(ortam.surecler.arac_cagrilari().empty());
+}
+
 TEST_F(Menuler, TheEntryStaysDisabledWhileAChangeRuns) {
     vesk::test::Kapi kapi;
-    GorevAraci arac;
-    arac.kur(ortam.surecler);
+    vesk::test::AcilisOrtami acilis;
     auto p = ortam.pencere();
     bitir(*p);
     ASSERT_TRUE(p->_baslangic_eylemi->isEnabled());
     ASSERT_FALSE(p->_baslangic_eylemi->isChecked());
 
-    arac.kapi = &kapi;
+    // The change waits behind a job that waits for the gate.
+    p->_isci->calistir([&kapi] { kapi.bekle(); return std::any(); }, [](std::any, std::exception_ptr) {}, true);
     p->_baslangic_eylemi->trigger();
     EXPECT_TRUE(p->_baslangic_eylemi->isChecked());
     EXPECT_FALSE(p->_baslangic_eylemi->isEnabled());
@@ -264,7 +299,7 @@ TEST_F(Menuler, TheEntryStaysDisabledWhileAChangeRuns) {
     bitir(*p);
     EXPECT_TRUE(p->_baslangic_eylemi->isEnabled());
     EXPECT_TRUE(p->_baslangic_eylemi->isChecked());
-    EXPECT_TRUE(arac.var.load());
+    EXPECT_TRUE(acilis.bizim());
     // Success is not announced.
     EXPECT_TRUE(ortam.sorucu.cagrilar.empty());
 }
@@ -273,50 +308,63 @@ TEST_F(Menuler, AChangeOfTheUsersOwnClearsTheTemporaryTaskMark) {
     for (const bool acilsin : {true, false}) {
         SCOPED_TRACE(acilsin ? "on" : "off");
         vesk::test::veri_dizinini_temizle();
+        vesk::test::AcilisOrtami acilis;
         AnaPencereOrtami o;
-        GorevAraci arac;
-        // A deletion that failed earlier left the mark; this one fails too.
-        arac.var = true;
-        arac.silme_kodu = 1;
+        // A deletion that failed earlier left the mark; this one fails too
+        // (a file not ours is in the way).
+        acilis.yabanci_yaz();
         ay::ayar_yaz("gecici_gorev", true);
-        arac.kur(o.surecler);
         auto p = o.pencere();
         bitir(*p);
         ASSERT_EQ(gecici_gorev(), true);
-        arac.silme_kodu = 0;
+        // Then the program's own entry is there.
+        girdiyi_kur(acilis, Girdi::Bizim);
         p->_baslangic_degistir(acilsin);
         bitir(*p);
-        EXPECT_EQ(arac.var.load(), acilsin);
-        // The task is the user's choice now (or gone): no later start may
+        EXPECT_EQ(girdi_durumu(acilis), acilsin ? Girdi::Bizim : Girdi::Yok);
+        // The entry is the user's choice now (or gone): no later start may
         // delete it as the program's own.
         EXPECT_EQ(gecici_gorev(), false);
         EXPECT_EQ(p->_baslangic_eylemi->isChecked(), acilsin);
     }
 }
 
-// Without a task scheduler (this system has none unless the test fakes one)
-// a change is refused with the message, and the check mark goes back.
-TEST_F(Menuler, WithoutATaskSchedulerAChangeSaysItFailed) {
-    for (const bool acilsin : {true, false}) {
-        SCOPED_TRACE(acilsin ? "on" : "off");
-        AnaPencereOrtami o;
-        auto p = o.pencere();
-        bitir(*p);
-        ASSERT_TRUE(p->_baslangic_eylemi->isEnabled());
-        p->_baslangic_eylemi->setChecked(!acilsin);
-        p->_baslangic_eylemi->trigger();
-        ASSERT_EQ(p->_baslangic_eylemi->isChecked(), acilsin);
-        bitir(*p);
-        const auto uyarilar = o.sorucu.turden("uyari");
-        ASSERT_EQ(uyarilar.size(), 1u);
-        EXPECT_EQ(uyarilar[0].baslik, URUN);
-        EXPECT_EQ(uyarilar[0].ebeveyn, p.get());
-        const QString ayrinti = QStringLiteral("schtasks: the task scheduler is not available on this system");
-        EXPECT_EQ(uyarilar[0].metin,
-                  D(acilsin ? "baslangic.olusturulamadi" : "baslangic.silinemedi", {{"ayrinti", ayrinti}}));
-        EXPECT_EQ(p->_baslangic_eylemi->isChecked(), !acilsin);
-        EXPECT_TRUE(p->_baslangic_eylemi->isEnabled());
-        EXPECT_TRUE(o.surecler.arac_cagrilari().empty());
+// A change that cannot be made is refused with the reason, and the check
+// mark goes back: a file of the same name that is not ours, or a run as the
+// administrator.
+TEST_F(Menuler, AChangeThatCannotBeMadeSaysWhy) {
+    for (const bool yonetici : {false, true}) {
+        for (const bool acilsin : {true, false}) {
+            SCOPED_TRACE(std::string(yonetici ? "administrator, " : "not ours, ") + (acilsin ? "on" : "off"));
+            vesk::test::AcilisOrtami acilis;
+            if (!yonetici) acilis.yabanci_yaz();
+            const QByteArray once = vesk::test::dosya_oku(acilis.girdi());
+            AnaPencereOrtami o;
+            o.yonetici = yonetici;
+            auto p = o.pencere();
+            bitir(*p);
+            ASSERT_TRUE(p->_baslangic_eylemi->isEnabled());
+            p->_baslangic_eylemi->setChecked(!acilsin);
+            p->_baslangic_eylemi->trigger();
+            ASSERT_EQ(p->_baslangic_eylemi->isChecked(), acilsin);
+            bitir(*p);
+            const auto uyarilar = o.sorucu.turden("uyari");
+            ASSERT_EQ(uyarilar.size(), 1u);
+            EXPECT_EQ(uyarilar[0].baslik, URUN);
+            EXPECT_EQ(uyarilar[0].ebeveyn, p.get());
+            const QString beklenen =
+                yonetici ? vesk::otomatik_baslat::yonetici_metni()
+                         : D(acilsin ? "baslangic.olusturulamadi" : "baslangic.silinemedi",
+                             {{"ayrinti", D("baslangic.yabanci", {{"yol", acilis.girdi()}})}});
+            EXPECT_EQ(uyarilar[0].metin, beklenen);
+            // The follow-up query shows that no entry of ours is there; as
+            // the administrator it cannot tell, and the mark goes back.
+            EXPECT_EQ(p->_baslangic_eylemi->isChecked(), yonetici ? !acilsin : false);
+            EXPECT_TRUE(p->_baslangic_eylemi->isEnabled());
+            EXPECT_EQ(vesk::test::dosya_oku(acilis.girdi()), once);
+            EXPECT_EQ(acilis.var(), !yonetici);
+            EXPECT_TRUE(o.surecler.arac_cagrilari().empty());
+        }
     }
 }
 

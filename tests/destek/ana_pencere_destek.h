@@ -19,10 +19,15 @@
 #include "sahte/sahte_tepsi.h"
 #include "vesk/arayuz/ana_pencere.h"
 #include "vesk/arayuz/isci.h"
+#include "vesk/otomatik_baslat.h"
 #include "vesk/oturum.h"
+#include "vesk/platform/acilis_girdisi.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -85,6 +90,26 @@ public:
 
 private:
     QPointer<SahteTepsi> tepsi_;
+};
+
+// A config folder of its own ($XDG_CONFIG_HOME) for as long as it lives, so
+// the real start-at-sign-in entry can be made, looked at and removed.
+class AcilisOrtami {
+public:
+    // The entry's path.
+    QString girdi() const { return platform::acilis_girdisi_yolu(platform::acilis_klasoru()); }
+    bool var() const { return QFileInfo::exists(girdi()); }
+    bool bizim() const { return platform::acilis_girdisi_durumu(platform::acilis_klasoru()).durum ==
+                                platform::AcilisGirdisiDurumu::Bizim; }
+    // Makes the entry as the program does; false when that failed.
+    bool olustur() const { return otomatik_baslat::ac(platform::surec_hizmeti(), false).basarili; }
+    // A file of the same name that is not the program's.
+    void yabanci_yaz() const { dosya_yaz(girdi(), "[Desktop Entry]\nType=Application\nExec=baska\n"); }
+    void temizle() const { QDir(platform::acilis_klasoru()).removeRecursively(); }
+
+private:
+    QTemporaryDir kok_;
+    OrtamDegiskeni xdg_{"XDG_CONFIG_HOME", QFile::encodeName(kok_.path()).constData()};
 };
 
 }  // namespace vesk::test

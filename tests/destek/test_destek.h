@@ -11,7 +11,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
+
+#include <cstdlib>
 
 namespace vesk::test {
 
@@ -84,5 +88,29 @@ private:
 
 // Sets TZ for the rest of the process and makes the C library and Qt see it.
 void saat_dilimi(const char* tz);
+
+// Sets an environment variable (nullptr: removes it) for one scope and puts
+// the old value back at its end.
+class OrtamDegiskeni {
+public:
+    OrtamDegiskeni(const char* ad, const char* deger) : ad_(ad) {
+        if (const char* eski = std::getenv(ad)) eski_ = eski;
+        ayarla(deger);
+    }
+    ~OrtamDegiskeni() { ayarla(eski_ ? eski_->c_str() : nullptr); }
+    OrtamDegiskeni(const OrtamDegiskeni&) = delete;
+    OrtamDegiskeni& operator=(const OrtamDegiskeni&) = delete;
+
+private:
+    void ayarla(const char* deger) {
+        if (deger) {
+            ::setenv(ad_.c_str(), deger, 1);
+        } else {
+            ::unsetenv(ad_.c_str());
+        }
+    }
+    std::string ad_;
+    std::optional<std::string> eski_;
+};
 
 }  // namespace vesk::test

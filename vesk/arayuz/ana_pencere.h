@@ -363,6 +363,9 @@ public:
     bool _baslangic_yanitlandi = false;
     // Changes of the user's whose follow-up query has not answered yet.
     int _baslangic_degisiyor = 0;
+    // The schedule editor has said that start at sign-in is not available
+    // to a program run as the administrator; it says so once.
+    bool _baslangic_yok_denildi = false;
 };
 
 }  // namespace vesk::arayuz::ana_pencere

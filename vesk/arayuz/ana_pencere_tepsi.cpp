@@ -46,8 +46,9 @@ constexpr char SSS_YOLU[] = "/sss";
 // the screen first.
 constexpr int REHBER_GECIKMESI_MS = 400;
 
-// The start-with-system entry's text: the logon task is the Windows task
-// scheduler's, and elsewhere the entry must not name Windows.
+// The start-with-system entry's text: on Windows the logon task is the task
+// scheduler's; elsewhere it is the desktop's autostart entry, and the entry
+// must not name Windows.
 #ifdef Q_OS_WIN
 constexpr char BASLANGIC_ANAHTARI[] = "tepsi.windows_ile";
 #else
@@ -308,11 +309,16 @@ void AnaPencere::_bildirime_tiklandi() {
 // --- Start-at-logon task ---------------------------------------------------------
 
 void AnaPencere::_gecici_gorevi_kur() {
+    const bool yonetici = _hizmetler.yonetici_mi();
+    // Run as the administrator, no entry would bring the program back at
+    // the user's sign-in: there is nothing to make, and nothing to say at
+    // every opening of a hard session (the watcher's restarts included).
+    if (!otomatik_baslat::kullanilabilir_mi(yonetici)) return;
     platform::SurecHizmeti* surecler = _hizmetler.surecler;
     _isci->calistir(
-        [surecler] {
+        [surecler, yonetici] {
             otomatik_baslat::AracCiktisi sorgu;
-            switch (otomatik_baslat::acik_mi(sorgu, *surecler)) {
+            switch (otomatik_baslat::acik_mi(sorgu, *surecler, yonetici)) {
                 case otomatik_baslat::Durum::Acik:
                     return std::any(false);
                 case otomatik_baslat::Durum::Bilinmiyor:
@@ -324,7 +330,7 @@ void AnaPencere::_gecici_gorevi_kur() {
                 case otomatik_baslat::Durum::Kapali:
                     break;
             }
-            const otomatik_baslat::Sonuc sonuc = otomatik_baslat::ac(*surecler);
+            const otomatik_baslat::Sonuc sonuc = otomatik_baslat::ac(*surecler, yonetici);
             if (!sonuc.basarili) throw std::runtime_error(sonuc.mesaj.toStdString());
             return std::any(true);
         },
@@ -344,7 +350,8 @@ void AnaPencere::_gecici_gorevi_kur() {
 void AnaPencere::_gecici_gorevi_kaldir() {
     if (!ic::tercih_dogru(ayarlar::ayarlari_oku(), "gecici_gorev")) return;
     platform::SurecHizmeti* surecler = _hizmetler.surecler;
-    _isci->calistir([surecler] { return std::any(otomatik_baslat::kapat(*surecler)); },
+    const bool yonetici = _hizmetler.yonetici_mi();
+    _isci->calistir([surecler, yonetici] { return std::any(otomatik_baslat::kapat(*surecler, yonetici)); },
                     [this](std::any sonuc, std::exception_ptr hata) {
                         gunluk::korumali([&] {
                             if (!hata && std::any_cast<otomatik_baslat::Sonuc>(sonuc).basarili) {
@@ -358,7 +365,8 @@ void AnaPencere::_gecici_gorevi_kaldir() {
 
 void AnaPencere::_baslangic_durumu_sor(bool degisiklik_sonu) {
     platform::SurecHizmeti* surecler = _hizmetler.surecler;
-    _isci->calistir([surecler] { return std::any(otomatik_baslat::acik_mi(*surecler)); },
+    const bool yonetici = _hizmetler.yonetici_mi();
+    _isci->calistir([surecler, yonetici] { return std::any(otomatik_baslat::acik_mi(*surecler, yonetici)); },
                     [this, degisiklik_sonu](std::any acik, std::exception_ptr hata) {
                         if (degisiklik_sonu && _baslangic_degisiyor > 0) --_baslangic_degisiyor;
                         gunluk::korumali([&] { _baslangic_durumu(std::move(acik), hata); });
@@ -384,9 +392,11 @@ void AnaPencere::_baslangic_degistir(bool acilsin) {
     ++_baslangic_degisiyor;
     _baslangic_eylemini_ayarla();
     platform::SurecHizmeti* surecler = _hizmetler.surecler;
+    const bool yonetici = _hizmetler.yonetici_mi();
     _isci->calistir(
-        [surecler, acilsin] {
-            return std::any(acilsin ? otomatik_baslat::ac(*surecler) : otomatik_baslat::kapat(*surecler));
+        [surecler, acilsin, yonetici] {
+            return std::any(acilsin ? otomatik_baslat::ac(*surecler, yonetici)
+                                    : otomatik_baslat::kapat(*surecler, yonetici));
         },
         [this, acilsin](std::any sonuc, std::exception_ptr hata) {
             // The click has already moved the check mark. When the change

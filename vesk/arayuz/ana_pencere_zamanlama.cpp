@@ -10,6 +10,7 @@
 #include "vesk/ayarlar.h"
 #include "vesk/ceviri.h"
 #include "vesk/girdiler.h"
+#include "vesk/otomatik_baslat.h"
 #include "vesk/platform/arayuz/tepsi.h"
 #include "vesk/profiller.h"
 #include "vesk/zamanlama.h"
@@ -35,6 +36,14 @@ namespace {
 // that cannot be written is not tried twice a second.
 constexpr double ILK_BEKLEME_SN = 2.0;
 constexpr double EN_UZUN_BEKLEME_SN = 60.0;
+
+// The question after a schedule edit names the system that starts the
+// program: Windows only where the program runs on it.
+#ifdef Q_OS_WIN
+constexpr char SISTEMLE_SORU[] = "zamanlama.windows_ile_soru";
+#else
+constexpr char SISTEMLE_SORU[] = "zamanlama.sistemle_soru";
+#endif
 
 QString metin_uyesi(const Json& nesne, const char* anahtar) {
     if (!nesne.is_object()) return {};
@@ -114,8 +123,17 @@ void AnaPencere::_zamanlamayi_duzenle() {
     // is still being asked for or changed, or a hard session (possibly one
     // a schedule started while the editor was open) holds a temporary task
     // that its end removes again, and the user's choice with it.
-    if (_zamanlamalar.empty() || _baslangic_eylemi->isChecked() || !_baslangic_eylemi->isEnabled()) return;
-    if (_hizmetler.sorucu->soru(this, D("zamanlama.baslik"), D("zamanlama.windows_ile_soru"))) {
+    if (_zamanlamalar.empty()) return;
+    if (!otomatik_baslat::kullanilabilir_mi(_hizmetler.yonetici_mi())) {
+        // Asking would offer what cannot be done; saying why once is enough.
+        if (!_baslangic_yok_denildi) {
+            _baslangic_yok_denildi = true;
+            _hizmetler.sorucu->bilgi(this, D("zamanlama.baslik"), otomatik_baslat::yonetici_metni());
+        }
+        return;
+    }
+    if (_baslangic_eylemi->isChecked() || !_baslangic_eylemi->isEnabled()) return;
+    if (_hizmetler.sorucu->soru(this, D("zamanlama.baslik"), D(QString::fromLatin1(SISTEMLE_SORU)))) {
         _baslangic_degistir(true);
     }
 }

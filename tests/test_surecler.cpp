@@ -24,6 +24,7 @@
 #include <netinet/in.h>
 #include <ostream>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -547,6 +548,40 @@ TEST(Surecler, TheOwnerOfAConnectionIsSoughtAmongTheCandidatesOnly) {
     ::close(sunucu);
     uyuyan->sonlandir();
     uyuyan->bekle(5);
+}
+
+// The names of the processes are kept between questions; a process made
+// after one question is still seen by the next.
+TEST(Surecler, ACandidateThatStartedAfterTheLastQuestionIsFound) {
+    Soket dinleyen(AF_INET, SOCK_STREAM);
+    const auto port = dinleyen.bagla_v4();
+    ASSERT_EQ(::listen(dinleyen.fd(), 4), 0);
+    const int istemci = ::socket(AF_INET, SOCK_STREAM, 0);  // handed on to the child below
+    sockaddr_in hedef{};
+    hedef.sin_family = AF_INET;
+    hedef.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    hedef.sin_port = htons(port);
+    ASSERT_EQ(::connect(istemci, reinterpret_cast<sockaddr*>(&hedef), sizeof hedef), 0);
+    const auto yerel = uc(istemci, true);
+    const auto uzak = uc(istemci, false);
+    const auto aday = [](const QString& ad) { return ad == "tarayici-kopyasi"; };
+    EXPECT_EQ(surec_hizmeti().tcp_sahibi(yerel, uzak, aday), std::nullopt) << "nobody of that name yet";
+    EXPECT_EQ(surec_hizmeti().tcp_sahibi(yerel, uzak, aday), std::nullopt) << "nobody of that name yet";
+
+    // A program of that name now holds the socket, and we no longer do.
+    UyuyanKopya kopya("tarayici-kopyasi");
+    const QByteArray yol = QFile::encodeName(kopya.yol());
+    const pid_t cocuk = ::fork();
+    if (cocuk == 0) {
+        ::execl(yol.constData(), "tarayici-kopyasi", "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(cocuk, 0);
+    ::close(istemci);
+    ASSERT_TRUE(olana_kadar([&] { return QFile::symLinkTarget(QString("/proc/%1/exe").arg(cocuk)) == kopya.yol(); }));
+    EXPECT_EQ(surec_hizmeti().tcp_sahibi(yerel, uzak, aday), QString("tarayici-kopyasi"));
+    ::kill(cocuk, SIGKILL);
+    ::waitpid(cocuk, nullptr, 0);
 }
 
 // Fixture text as this (little-endian) kind of machine writes it.

@@ -478,10 +478,10 @@ public:
         if (!inode) return std::nullopt;
         const std::string hedef = "socket:[" + std::to_string(*inode) + "]";
         const auto simdi = std::chrono::steady_clock::now();
-        ++ad_taramasi_;
         std::optional<QString> bulunan;
-        // In rising order of ids: the lowest holder wins, as in baglantilar.
-        surec_klasorlerini_gez([&](Pid pid, const char* klasor, int proc) {
+        // One process in rising order of ids: the lowest holder wins, as in
+        // baglantilar.
+        const auto bak = [&](Pid pid, const char* klasor, int proc) {
             AdKaydi& k = adlar_[pid];
             if (k.tarama == 0 || simdi - k.okuma > AD_OMRU) {
                 k.ad = klasordeki_ad(proc, klasor);
@@ -489,9 +489,46 @@ public:
             }
             k.tarama = ad_taramasi_;
             if (!bulunan && !k.ad.isEmpty() && aday(k.ad) && tanimlayicisi_mi(proc, klasor, hedef)) bulunan = k.ad;
-        });
-        std::erase_if(adlar_, [this](const auto& girdi) { return girdi.second.tarama != ad_taramasi_; });
+        };
+        // Listing the process folders is most of the cost of a question. No
+        // process has been made since the last listing while the last id the
+        // kernel handed out is the same (it counts up), so the kept list is
+        // walked instead.
+        const auto son = son_verilen_pid();
+        ++ad_taramasi_;
+        if (son && son == son_pid_ && !adlar_.empty()) {
+            const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (proc < 0) firlat(SurecHataTuru::SistemHatasi, "/proc", errno);
+            std::vector<Pid> pidler;
+            pidler.reserve(adlar_.size());
+            for (const auto& [pid, k] : adlar_) pidler.push_back(pid);
+            for (const Pid pid : pidler) {
+                const std::string klasor = std::to_string(pid);
+                bak(pid, klasor.c_str(), proc);
+            }
+            ::close(proc);
+            // A process that has ended shows no name.
+            std::erase_if(adlar_, [](const auto& girdi) { return girdi.second.ad.isEmpty(); });
+        } else {
+            son_pid_ = son;
+            surec_klasorlerini_gez(bak);
+            std::erase_if(adlar_, [this](const auto& girdi) { return girdi.second.tarama != ad_taramasi_; });
+        }
         return bulunan;
+    }
+
+    // The last process id handed out in this namespace (the fourth field of
+    // /proc/loadavg); none when it cannot be read.
+    static std::optional<Pid> son_verilen_pid() {
+        char tampon[128];
+        const auto metin = klasorden_oku(AT_FDCWD, "/proc", "loadavg", tampon, sizeof tampon - 1);
+        if (!metin) return std::nullopt;
+        const auto bolu = metin->rfind(' ');
+        if (bolu == std::string_view::npos) return std::nullopt;
+        tampon[metin->size()] = '\0';
+        const Pid pid = std::strtoll(tampon + bolu + 1, nullptr, 10);
+        if (pid <= 0) return std::nullopt;
+        return pid;
     }
 
     std::unique_ptr<SurecTutamagi> baslat(const QStringList& argumanlar, const QString& calisma_klasoru) override {
@@ -700,8 +737,9 @@ private:
     std::mutex sahip_kilidi_;
     bool tanilama_denendi_ = false;                           // under sahip_kilidi_
     std::unique_ptr<soket_tanilama::Okuyucu> tanilama_;       // under sahip_kilidi_; none without diagnostics
-    std::unordered_map<Pid, AdKaydi> adlar_;                  // under sahip_kilidi_
+    std::map<Pid, AdKaydi> adlar_;                            // under sahip_kilidi_, in order of ids
     std::uint64_t ad_taramasi_ = 0;                           // under sahip_kilidi_
+    std::optional<Pid> son_pid_;                              // under sahip_kilidi_: son_verilen_pid at the last listing
 
     std::mutex liste_kilidi_;
     std::unordered_map<Pid, BilinenSurec> bilinen_;  // under liste_kilidi_

@@ -10,6 +10,10 @@
 //  4. The site blocker's decision per packet on an in-memory channel,
 //     against parsing the same packets and nothing more.
 //  5. The statistics summary over a long history, against reading the file.
+//  6. Allow-list mode: how long a ClientHello takes to reach a local server,
+//     for a listed site and for one whose owner must be looked up, on the
+//     machine as it is and with idle processes holding many descriptors
+//     each. Needs root.
 //
 // Built only on request (-DVESK_OLCUM=ON), never run by ctest; the README
 // says how to run it.
@@ -51,6 +55,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <optional>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <string>
@@ -85,7 +90,10 @@ struct Ayarlar {
     double akis_sn = 20;       // flow source measured per size
     long paket = 1000000;      // packets through the decision
     long gecmis_satiri = 100000;
-    std::vector<std::string> bolumler = {"tls", "engelleyici", "akis", "paket", "istatistik"};
+    int merhaba = 40;          // hellos per kind in the allow-list part
+    int yuk_sureci = 300;      // processes of the allow-list part's load
+    int yuk_tanimlayici = 100;  // descriptors each of them holds
+    std::vector<std::string> bolumler = {"tls", "engelleyici", "akis", "paket", "istatistik", "izin"};
 };
 
 bool bolum_var(const Ayarlar& a, const std::string& ad) {
@@ -702,6 +710,177 @@ void istatistik_olc(const Ayarlar& a) {
     satir("ozet (reads the file, a day per row)", ortanca(ozet) * 1e3, "ms", ortanca(ozet) / ortanca(okuma));
 }
 
+// --- 6. Allow-list delay ----------------------------------------------------------------
+
+// Idle children that each hold n descriptors; ended with the run.
+class TanimlayiciYuku {
+public:
+    TanimlayiciYuku(int surec, int n) {
+        for (int i = 0; i < surec; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                for (int j = 0; j < n; ++j) ::open("/dev/null", O_RDONLY);
+                for (;;) ::pause();
+            }
+            if (pid < 0) break;
+            cocuklar_.push_back(pid);
+        }
+        // Until every child holds its descriptors.
+        std::this_thread::sleep_for(500ms);
+    }
+    ~TanimlayiciYuku() {
+        for (const pid_t pid : cocuklar_) ::kill(pid, SIGKILL);
+        for (const pid_t pid : cocuklar_) ::waitpid(pid, nullptr, 0);
+    }
+
+private:
+    std::vector<pid_t> cocuklar_;
+};
+
+Fd dinle(std::uint16_t port) {
+    Fd f(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int bir = 1;
+    ::setsockopt(f.fd, SOL_SOCKET, SO_REUSEADDR, &bir, sizeof bir);
+    const sockaddr_in a = geri_donus(port);
+    if (::bind(f.fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || ::listen(f.fd, 64) != 0) return Fd();
+    return f;
+}
+
+// A connection to the local server and the server's end of it.
+struct Cift {
+    Fd istemci;
+    Fd sunucu;
+};
+
+std::optional<Cift> cift_kur(const Fd& dinleyici) {
+    Cift c{Fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)), Fd()};
+    const int bir = 1;
+    ::setsockopt(c.istemci.fd, IPPROTO_TCP, TCP_NODELAY, &bir, sizeof bir);
+    const sockaddr_in a = geri_donus(443);
+    if (::connect(c.istemci.fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) return std::nullopt;
+    c.sunucu = Fd(::accept4(dinleyici.fd, nullptr, nullptr, SOCK_CLOEXEC));
+    if (c.sunucu.fd < 0) return std::nullopt;
+    return c;
+}
+
+// Waits until n bytes have come on the server's end; when they came, or
+// none after a second.
+std::optional<Saat::time_point> geldi(const Cift& c, std::size_t n) {
+    std::size_t alinan = 0;
+    std::uint8_t tampon[4096];
+    const auto son = Saat::now() + 1s;
+    while (alinan < n) {
+        const auto kalan = std::chrono::duration_cast<std::chrono::milliseconds>(son - Saat::now()).count();
+        if (kalan <= 0) return std::nullopt;
+        pollfd p{c.sunucu.fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(kalan)) <= 0) return std::nullopt;
+        const ssize_t r = ::recv(c.sunucu.fd, tampon, sizeof tampon, MSG_DONTWAIT);
+        if (r <= 0) return std::nullopt;
+        alinan += static_cast<std::size_t>(r);
+    }
+    return Saat::now();
+}
+
+struct Gecikmeler {
+    std::vector<double> izinli, baska, arkadaki;  // milliseconds
+    int kayip = 0;
+};
+
+// Each hello on a new connection from this process (no browser): the listed
+// site's, another site's (its owner is looked up, and it passes), and a
+// listed site's sent right after ten other sites' hellos.
+Gecikmeler gecikmeleri_olc(const Fd& dinleyici, int n) {
+    const Bayt izinli = vesk::test::istemci_merhabasi("www.izinli.example", 300);
+    const Bayt baska = vesk::test::istemci_merhabasi("www.baska.example", 300);
+    Gecikmeler g;
+    const auto bir_merhaba = [&](const Bayt& m, std::vector<double>& hedef) {
+        auto c = cift_kur(dinleyici);
+        if (!c) {
+            ++g.kayip;
+            return;
+        }
+        const auto t0 = Saat::now();
+        if (::send(c->istemci.fd, m.data(), m.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(m.size())) {
+            ++g.kayip;
+            return;
+        }
+        const auto t1 = geldi(*c, m.size());
+        if (!t1) {
+            ++g.kayip;
+            return;
+        }
+        hedef.push_back(std::chrono::duration<double, std::milli>(*t1 - t0).count());
+    };
+    for (int i = 0; i < n; ++i) {
+        bir_merhaba(izinli, g.izinli);
+        bir_merhaba(baska, g.baska);
+        std::this_thread::sleep_for(20ms);
+    }
+    for (int i = 0; i < std::max(3, n / 8); ++i) {
+        std::vector<Cift> onde;
+        for (int j = 0; j < 10; ++j) {
+            if (auto c = cift_kur(dinleyici)) onde.push_back(std::move(*c));
+        }
+        auto arka = cift_kur(dinleyici);
+        if (!arka) {
+            ++g.kayip;
+            continue;
+        }
+        for (const Cift& c : onde) ::send(c.istemci.fd, baska.data(), baska.size(), MSG_NOSIGNAL);
+        const auto t0 = Saat::now();
+        ::send(arka->istemci.fd, izinli.data(), izinli.size(), MSG_NOSIGNAL);
+        if (const auto t1 = geldi(*arka, izinli.size())) {
+            g.arkadaki.push_back(std::chrono::duration<double, std::milli>(*t1 - t0).count());
+        } else {
+            ++g.kayip;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return g;
+}
+
+void izin_olc(const Ayarlar& a) {
+    baslik("6. Allow-list mode: a ClientHello reaching a local server (ms, median)");
+    if (::geteuid() != 0) {
+        std::printf("  skipped: needs root (the firewall, the packet queue and a network namespace)\n");
+        return;
+    }
+    const Fd dinleyici = dinle(443);
+    if (dinleyici.fd < 0) {
+        std::printf("  skipped: port 443 cannot be taken\n");
+        return;
+    }
+    const auto bir_tur = [&](const char* ne) {
+        const Gecikmeler kuralsiz = gecikmeleri_olc(dinleyici, std::max(5, a.merhaba / 4));
+        se::SiteEngelleyici e;
+        e.baslat({"izinli.example"}, 0, true);
+        if (!kanca_bekle(true) || !e.hata().isEmpty()) {
+            std::printf("  the site blocker did not start: %s\n", e.hata().toLocal8Bit().constData());
+            return;
+        }
+        const Gecikmeler g = gecikmeleri_olc(dinleyici, a.merhaba);
+        e.durdur();
+        kanca_bekle(false);
+        std::printf("  %s, %d processes:\n", ne, surec_sayisi());
+        const double taban = ortanca(kuralsiz.izinli);
+        satir("no rules", taban, "ms");
+        satir("listed site", ortanca(g.izinli), "ms");
+        satir("other site (owner looked up, passes)", ortanca(g.baska), "ms", std::nullopt, "<= 2 ms");
+        satir("listed site right after 10 other sites", ortanca(g.arkadaki), "ms");
+        if (!g.baska.empty()) {
+            satir("other site, slowest", *std::max_element(g.baska.begin(), g.baska.end()), "ms");
+        }
+        if (g.kayip + kuralsiz.kayip > 0) std::printf("  hellos lost: %d\n", g.kayip + kuralsiz.kayip);
+    };
+    bir_tur("the machine as it is");
+    {
+        const TanimlayiciYuku yuk(a.yuk_sureci, a.yuk_tanimlayici);
+        const std::string ne = "with " + std::to_string(a.yuk_sureci) + " more processes of " +
+                               std::to_string(a.yuk_tanimlayici) + " descriptors";
+        bir_tur(ne.c_str());
+    }
+}
+
 Ayarlar ayarlari_oku(int argc, char** argv) {
     Ayarlar a;
     for (int i = 1; i < argc; ++i) {
@@ -720,6 +899,7 @@ Ayarlar ayarlari_oku(int argc, char** argv) {
             a.akis_sn = 3;
             a.paket = 200000;
             a.gecmis_satiri = 20000;
+            a.merhaba = 12;
         } else if (s == "--surec") {
             a.surec = std::atoi(deger().c_str());
         } else if (s == "--bosta") {
@@ -737,7 +917,7 @@ Ayarlar ayarlari_oku(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: %s [--kisa] [--surec N] [--bosta SECONDS] "
-                         "[--bolum tls,engelleyici,akis,paket,istatistik]\n",
+                         "[--bolum tls,engelleyici,akis,paket,istatistik,izin]\n",
                          argv[0]);
             std::exit(2);
         }
@@ -756,7 +936,9 @@ int main(int argc, char** argv) {
     // The network parts run in a namespace of their own: the machine's own
     // firewall is never touched.
     const bool ag_alani = ::geteuid() == 0 && ::unshare(CLONE_NEWNET) == 0 && arayuz_ayarla(1500);
-    if (!ag_alani && bolum_var(a, "tls")) std::printf("no network namespace of its own: the TLS part is skipped\n");
+    if (!ag_alani && (bolum_var(a, "tls") || bolum_var(a, "izin"))) {
+        std::printf("no network namespace of its own: the TLS and allow-list parts are skipped\n");
+    }
     QCoreApplication uygulama(argc, argv);
 
     std::printf("Varnoquill benchmark: %u cores\n", std::thread::hardware_concurrency());
@@ -765,5 +947,6 @@ int main(int argc, char** argv) {
     if (bolum_var(a, "akis")) akis_olc(a);
     if (bolum_var(a, "paket")) paket_olc(a);
     if (bolum_var(a, "istatistik")) istatistik_olc(a);
+    if (bolum_var(a, "izin") && ag_alani) izin_olc(a);
     return 0;
 }

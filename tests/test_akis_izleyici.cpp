@@ -167,6 +167,32 @@ TEST_F(AkisIzleyiciTesti, AConnectionAheadOfItsEventIsLookedUpInTheTableAndNotKe
     EXPECT_EQ(sor(UDP, 50001), "<yok>");
 }
 
+// The question of the site blocker: only a browser owner is named for a port
+// the map does not know; what the map knows is answered from it.
+TEST_F(AkisIzleyiciTesti, ABrowserOwnerIsNamedAheadOfItsEventAndNoOtherOwner) {
+    surecler.baglantilari_ayarla({satir(Protokol::Tcp, 50000, surecler.surec_ekle("chromium")),
+                                  satir(Protokol::Tcp, 50001, surecler.surec_ekle("curl")),
+                                  satir(Protokol::Tcp, 50002, std::nullopt)});
+    const auto sor = [&](int port) {
+        const vesk::platform::UcNokta yerel{vesk::platform::IpAdresi::v4_adresi(127, 0, 0, 1),
+                                            static_cast<std::uint16_t>(port)};
+        const vesk::platform::UcNokta uzak{vesk::platform::IpAdresi::v4_adresi(192, 0, 2, 1), 443};
+        const auto u = izleyici->tarayici_sor(yerel, uzak);
+        return u ? u->ad : QStringLiteral("<yok>");
+    };
+    EXPECT_EQ(sor(50000), "chromium");
+    EXPECT_EQ(sahip(TCP, 50000), "<yok>") << "an answer of the table was kept";
+    EXPECT_EQ(sor(50001), "<yok>");
+    EXPECT_EQ(sor(50002), "<yok>");
+    EXPECT_EQ(sor(50009), "<yok>");
+    kuruldu(T0, TCP, 50001, surecler.surec_ekle("firefox"));
+    const int sorgular = surecler.baglanti_sorgu_sayisi();
+    EXPECT_EQ(sor(50001), "firefox");
+    EXPECT_EQ(surecler.baglanti_sorgu_sayisi(), sorgular);
+    surecler.baglanti_hatasi(SahteSurecler::HataTuru::ErisimReddedildi);
+    EXPECT_EQ(sor(50000), "<yok>");
+}
+
 TEST_F(AkisIzleyiciTesti, ImageNameIsKeptAsTheSystemReportsIt) {
     kuruldu(T0, TCP, 50000, surecler.surec_ekle("Chrome.exe"));
     EXPECT_EQ(sahip(TCP, 50000), "Chrome.exe");

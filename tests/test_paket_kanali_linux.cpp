@@ -683,27 +683,73 @@ TEST_F(PaketKanaliAgAlani, AnAllowedConnectionLeavesTheQueueABlockedOneNever) {
     EXPECT_EQ(kalan_isaretler(), 0) << "the run's marks outlived it";
 }
 
-TEST_F(PaketKanaliAgAlani, ANewConnectionOnTheSameFourValuesIsJudgedAfresh) {
+// How a let-go connection ends before a new one takes its four values. Only
+// the first leaves connection tracking an end it takes for the close of the
+// whole connection; after the others the tracker keeps the old entry for the
+// new connection.
+enum class Bitis {
+    IstemciSifirladi,
+    SunucuSifirladi,
+    // Its resets never get past the raw table: the tracker still takes it
+    // for established when the new connection's handshake comes.
+    GorulmedenOldu,
+};
+
+// The raw table's rules that keep every FIN and reset of this family from
+// leaving, and so from the tracker's sight.
+void son_paketlerini_dusur(bool v6, bool ekle) {
+    for (const char* bayrak : {"FIN", "RST"}) {
+        kural(v6 ? IP6TABLES : IPTABLES,
+              {QStringLiteral("-t"), QStringLiteral("raw"), ekle ? QStringLiteral("-A") : QStringLiteral("-D"), QStringLiteral("OUTPUT"),
+               QStringLiteral("-p"), QStringLiteral("tcp"), QStringLiteral("--tcp-flags"), QString::fromLatin1(bayrak),
+               QString::fromLatin1(bayrak), QStringLiteral("-j"), QStringLiteral("DROP")});
+    }
+}
+
+TEST_F(PaketKanaliAgAlani, ANewConnectionOnTheSameFourValuesIsJudgedAfreshHoweverTheOldOneEnded) {
     AG_ALANINDA();
     SiteEngelleyici e;
     ASSERT_NO_FATAL_FAILURE(baslat(e, {"engelli.example"}));
+    const std::pair<Bitis, const char*> bitisler[] = {
+        {Bitis::IstemciSifirladi, "the client reset it"},
+        {Bitis::SunucuSifirladi, "the server reset it"},
+        {Bitis::GorulmedenOldu, "it ended unseen"},
+    };
     for (const bool v6 : aileler()) {
-        SCOPED_TRACE(v6 ? "IPv6" : "IPv4");
-        Fd dinleyici = bagli(v6, SOCK_STREAM, 443);
-        Fd izinli = baglan(v6, 443);
-        const std::uint16_t port = yerel_port(izinli);
-        {
+        for (const auto& [bitis, ad] : bitisler) {
+            SCOPED_TRACE(std::string(v6 ? "IPv6, " : "IPv4, ") + ad);
+            Fd dinleyici = bagli(v6, SOCK_STREAM, 443);
+            Fd izinli = baglan(v6, 443);
+            const std::uint16_t port = yerel_port(izinli);
+            {
+                Fd sunucu = kabul_et(dinleyici);
+                ASSERT_TRUE(ulasti_mi(izinli, sunucu, istemci_merhabasi("izinli.example")));
+                ASSERT_TRUE(ulasti_mi(izinli, sunucu, uygulama_verisi()));
+                switch (bitis) {
+                    case Bitis::IstemciSifirladi:
+                        sifirla_ve_kapat(izinli);
+                        break;
+                    case Bitis::SunucuSifirladi:
+                        sifirla_ve_kapat(sunucu);
+                        ASSERT_TRUE(sifirlandi_mi(izinli));
+                        izinli = Fd();
+                        break;
+                    case Bitis::GorulmedenOldu:
+                        ASSERT_NO_FATAL_FAILURE(son_paketlerini_dusur(v6, true));
+                        sifirla_ve_kapat(sunucu);
+                        sifirla_ve_kapat(izinli);
+                        ASSERT_NO_FATAL_FAILURE(son_paketlerini_dusur(v6, false));
+                        break;
+                }
+            }
+            Fd yeni = porttan_baglan(v6, port, 443);
             Fd sunucu = kabul_et(dinleyici);
-            ASSERT_TRUE(ulasti_mi(izinli, sunucu, istemci_merhabasi("izinli.example")));
-            ASSERT_TRUE(ulasti_mi(izinli, sunucu, uygulama_verisi()));
-            sifirla_ve_kapat(izinli);
+            yaz(yeni, istemci_merhabasi("www.engelli.example"));
+            EXPECT_TRUE(sifirlandi_mi(yeni)) << "the new connection went past the judgement";
+            EXPECT_TRUE(oku(sunucu, 1, 300ms).empty());
         }
-        Fd yeni = porttan_baglan(v6, port, 443);
-        Fd sunucu = kabul_et(dinleyici);
-        yaz(yeni, istemci_merhabasi("www.engelli.example"));
-        EXPECT_TRUE(sifirlandi_mi(yeni)) << "the new connection went past the judgement";
-        EXPECT_TRUE(oku(sunucu, 1, 300ms).empty());
     }
+    // One site, tried again within the counting interval: one attempt.
     EXPECT_EQ(e.deneme(), 1);
     e.durdur();
     kural_kalmadi();

@@ -133,7 +133,10 @@ TEST_F(IzinDisiTesti, OnlyBrowsersAreCutAndOnlyOutsideTheList) {
         {"no dot after www", true, "wwwexample.org", 1001, "wwwexample.org"},
     };
     for (const auto& d : durumlar) {
-        EXPECT_EQ(yoksa(_izin_disi(siteler, d.izleyici_var ? &izleyici : nullptr, d.sni, d.port)), d.beklenen)
+        const vesk::site_engelleyici::BaglantiAnahtari baglanti{
+            vesk::platform::IpAdresi::v4_adresi(127, 0, 0, 1), static_cast<std::uint16_t>(d.port),
+            vesk::platform::IpAdresi::v4_adresi(192, 0, 2, 1), 443};
+        EXPECT_EQ(yoksa(_izin_disi(siteler, d.izleyici_var ? &izleyici : nullptr, d.sni, baglanti)), d.beklenen)
             << d.ad;
     }
 }

@@ -19,9 +19,12 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <netinet/in.h>
 #include <ostream>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -482,6 +485,103 @@ TEST(Surecler, ConnectionTableNamesTheOwnerOfOurSockets) {
     EXPECT_FALSE(u->uzak);
 
     for (const auto& b : surec_hizmeti().baglantilar(true)) EXPECT_EQ(b.protokol, Protokol::Tcp);
+}
+
+// The end of a connected socket: getsockname or getpeername.
+vesk::platform::UcNokta uc(int fd, bool yerel) {
+    sockaddr_in a{};
+    socklen_t boy = sizeof a;
+    if (yerel) {
+        EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &boy), 0);
+    } else {
+        EXPECT_EQ(::getpeername(fd, reinterpret_cast<sockaddr*>(&a), &boy), 0);
+    }
+    vesk::platform::UcNokta u;
+    std::memcpy(u.adres.bayt.data(), &a.sin_addr, 4);
+    u.port = ntohs(a.sin_port);
+    return u;
+}
+
+TEST(Surecler, TheOwnerOfAConnectionIsSoughtAmongTheCandidatesOnly) {
+    Soket dinleyen(AF_INET, SOCK_STREAM);
+    const auto port = dinleyen.bagla_v4();
+    ASSERT_EQ(::listen(dinleyen.fd(), 4), 0);
+    Soket istemci(AF_INET, SOCK_STREAM);
+    sockaddr_in hedef{};
+    hedef.sin_family = AF_INET;
+    hedef.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    hedef.sin_port = htons(port);
+    ASSERT_EQ(::connect(istemci.fd(), reinterpret_cast<sockaddr*>(&hedef), sizeof hedef), 0);
+    const int sunucu = ::accept4(dinleyen.fd(), nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(sunucu, 0);
+    // A candidate by name that holds none of these sockets.
+    UyuyanKopya kopya("tarayici-kopyasi");
+    auto uyuyan = surec_hizmeti().baslat({kopya.yol(), "30"});
+    ASSERT_TRUE(olana_kadar([&] { return QFile::symLinkTarget(QString("/proc/%1/exe").arg(uyuyan->pid())) == kopya.yol(); }));
+
+    const QString biz = ad_bul();
+    const auto yalniz = [](const QString& ad) { return [ad](const QString& aday) { return aday == ad; }; };
+    auto baska_uc = uc(istemci.fd(), false);
+    baska_uc.port = static_cast<std::uint16_t>(port == 65535 ? 1 : port + 1);
+    struct Durum {
+        const char* ne;
+        vesk::platform::UcNokta yerel, uzak;
+        std::function<bool(const QString&)> aday;
+        std::optional<QString> beklenen;
+    };
+    const Durum durumlar[] = {
+        {"client end, we are a candidate", uc(istemci.fd(), true), uc(istemci.fd(), false), yalniz(biz), biz},
+        {"server end", uc(sunucu, true), uc(sunucu, false), yalniz(biz), biz},
+        {"any name", uc(istemci.fd(), true), uc(istemci.fd(), false), [](const QString&) { return true; }, biz},
+        {"owner not a candidate", uc(istemci.fd(), true), uc(istemci.fd(), false), yalniz("tarayici-kopyasi"),
+         std::nullopt},
+        {"no candidate at all", uc(istemci.fd(), true), uc(istemci.fd(), false), [](const QString&) { return false; },
+         std::nullopt},
+        {"no such connection", uc(istemci.fd(), true), baska_uc, yalniz(biz), std::nullopt},
+    };
+    // Twice: the second round answers from the names the first one read.
+    for (int tur = 0; tur < 2; ++tur) {
+        for (const auto& d : durumlar) {
+            EXPECT_EQ(surec_hizmeti().tcp_sahibi(d.yerel, d.uzak, d.aday), d.beklenen) << d.ne << ", round " << tur;
+        }
+    }
+    ::close(sunucu);
+    uyuyan->sonlandir();
+    uyuyan->bekle(5);
+}
+
+// The names of the processes are kept between questions; a process made
+// after one question is still seen by the next.
+TEST(Surecler, ACandidateThatStartedAfterTheLastQuestionIsFound) {
+    Soket dinleyen(AF_INET, SOCK_STREAM);
+    const auto port = dinleyen.bagla_v4();
+    ASSERT_EQ(::listen(dinleyen.fd(), 4), 0);
+    const int istemci = ::socket(AF_INET, SOCK_STREAM, 0);  // handed on to the child below
+    sockaddr_in hedef{};
+    hedef.sin_family = AF_INET;
+    hedef.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    hedef.sin_port = htons(port);
+    ASSERT_EQ(::connect(istemci, reinterpret_cast<sockaddr*>(&hedef), sizeof hedef), 0);
+    const auto yerel = uc(istemci, true);
+    const auto uzak = uc(istemci, false);
+    const auto aday = [](const QString& ad) { return ad == "tarayici-kopyasi"; };
+    EXPECT_EQ(surec_hizmeti().tcp_sahibi(yerel, uzak, aday), std::nullopt) << "nobody of that name yet";
+    EXPECT_EQ(surec_hizmeti().tcp_sahibi(yerel, uzak, aday), std::nullopt) << "nobody of that name yet";
+
+    // A program of that name now holds the socket, and we no longer do.
+    UyuyanKopya kopya("tarayici-kopyasi");
+    const QByteArray yol = QFile::encodeName(kopya.yol());
+    const pid_t cocuk = ::fork();
+    if (cocuk == 0) {
+        ::execl(yol.constData(), "tarayici-kopyasi", "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(cocuk, 0);
+    ::close(istemci);
+    ASSERT_TRUE(olana_kadar([&] { return QFile::symLinkTarget(QString("/proc/%1/exe").arg(cocuk)) == kopya.yol(); }));
+    EXPECT_EQ(surec_hizmeti().tcp_sahibi(yerel, uzak, aday), QString("tarayici-kopyasi"));
+    ::kill(cocuk, SIGKILL);
+    ::waitpid(cocuk, nullptr, 0);
 }
 
 // Fixture text as this (little-endian) kind of machine writes it.

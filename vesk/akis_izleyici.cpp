@@ -319,6 +319,20 @@ std::shared_ptr<const Uygulama> AkisIzleyici::uygulama_sor(int protokol, int yer
     return nullptr;
 }
 
+std::shared_ptr<const Uygulama> AkisIzleyici::tarayici_sor(const platform::UcNokta& yerel,
+                                                           const platform::UcNokta& uzak) const {
+    if (auto bilinen = uygulama_bul(6, yerel.port)) return bilinen;
+    try {
+        const auto ad = surecler_.tcp_sahibi(yerel, uzak, [](const QString& aday) {
+            return ayarlar::TARAYICI_SURECLERI().contains(aday.toLower());
+        });
+        if (ad) return std::make_shared<const Uygulama>(Uygulama{*ad});
+    } catch (const SurecHatasi&) {
+        // The owner ended meanwhile, or nothing can be read: no owner.
+    }
+    return nullptr;
+}
+
 void AkisIzleyici::durdur() {
     ortak_->dur.store(true);
     std::shared_ptr<platform::AkisKaynagi> w;

@@ -84,6 +84,12 @@ public:
     // leave its owner on the port for the next one. Any thread; none when
     // the table cannot be read or names no owner.
     std::shared_ptr<const Uygulama> uygulama_sor(int protokol, int yerel_port) const;
+    // The same question where only a browser owner matters, for the TCP
+    // connection from yerel to uzak: the map's answer or, when the map does
+    // not know the port, its owner when that is a browser (TARAYICI_SURECLERI),
+    // none otherwise. Only browsers' descriptors are read, so the packet that
+    // waits for the answer waits far less than for uygulama_sor. Any thread.
+    std::shared_ptr<const Uygulama> tarayici_sor(const platform::UcNokta& yerel, const platform::UcNokta& uzak) const;
     // Asks the thread to stop and wakes its waiting receive. Returns at once
     // and never waits for the thread; again, or before start, it does nothing
     // more.

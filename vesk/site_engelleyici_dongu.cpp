@@ -63,14 +63,6 @@ bool acik_merhaba_mi(Baytlar veri) {
     return merhaba_basi_mi(veri) && veri.size() >= 10 && veri[1] == 3 && veri[9] == 3;
 }
 
-// Whether the owner of the local TCP port is a web browser, as far as the
-// flow tracker knows.
-bool tarayici_mi(const akis_izleyici::AkisIzleyici* akis, int yerel_port) {
-    if (akis == nullptr) return false;
-    const auto sahip = akis->uygulama_sor(PROTOKOL_TCP, yerel_port);
-    return sahip && ayarlar::TARAYICI_SURECLERI().contains(sahip->ad.toLower());
-}
-
 bool onun_kuvveti_mi(long n) {
     while (n >= 10 && n % 10 == 0) n /= 10;
     return n == 1;
@@ -252,7 +244,7 @@ private:
         akis.zaman = saat_.monotonik();
         if (!akis.engel && (akis.tampon.size() >= static_cast<std::size_t>(akis.beklenen) ||
                             akis.beklenen > MERHABA_EN_FAZLA_BAYT)) {
-            const auto ad = _karar_ver(akis, baslik->tcp->kaynak_port);
+            const auto ad = _karar_ver(akis, anahtar);
             if (*akis.engel && !mola) {
                 if (ad) _say(*ad);
                 _sifirla(kanal, paket);
@@ -321,7 +313,7 @@ private:
 
     // Decides the flow from its whole first record; the name to count when
     // it is cut, none when it passes or has no name to count under.
-    std::optional<QString> _karar_ver(Akis& akis, std::uint16_t kaynak_port) {
+    std::optional<QString> _karar_ver(Akis& akis, const BaglantiAnahtari& anahtar) {
         // A record longer than TLS allows carries no name we would read.
         const auto sni = akis.beklenen > MERHABA_EN_FAZLA_BAYT
                              ? std::nullopt
@@ -332,9 +324,9 @@ private:
             if (!sni || sni->empty()) {
                 // A browser must not reach an unnamed site by leaving the
                 // name out; there is nothing to count it under.
-                engel = tarayici_mi(calisma_->akis.get(), kaynak_port);
+                engel = _tarayici_mi(calisma_->akis.get(), anahtar);
             } else {
-                ad = _izin_disi(calisma_->siteler, calisma_->akis.get(), QString::fromUtf8(*sni), kaynak_port);
+                ad = _izin_disi(calisma_->siteler, calisma_->akis.get(), QString::fromUtf8(*sni), anahtar);
                 engel = ad.has_value();
             }
         } else {

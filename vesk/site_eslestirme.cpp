@@ -32,14 +32,18 @@ std::optional<QString> _eslesen(const Siteler& siteler, const QString& sni) {
 }
 
 std::optional<QString> _izin_disi(const Siteler& siteler, const akis_izleyici::AkisIzleyici* akis,
-                                  const QString& sni, int yerel_port) {
+                                  const QString& sni, const BaglantiAnahtari& baglanti) {
     if (_eslesen(siteler, sni)) return std::nullopt;
-    if (akis == nullptr) return std::nullopt;
-    const auto sahip = akis->uygulama_sor(6, yerel_port);
-    if (!sahip) return std::nullopt;
-    if (!ayarlar::TARAYICI_SURECLERI().contains(sahip->ad.toLower())) return std::nullopt;
+    if (!_tarayici_mi(akis, baglanti)) return std::nullopt;
     if (sni.startsWith(QLatin1StringView("www."))) return sni.mid(4);
     return sni;
+}
+
+bool _tarayici_mi(const akis_izleyici::AkisIzleyici* akis, const BaglantiAnahtari& baglanti) {
+    if (akis == nullptr) return false;
+    const auto sahip = akis->tarayici_sor(platform::UcNokta{baglanti.yerel_adres, baglanti.yerel_port},
+                                          platform::UcNokta{baglanti.uzak_adres, baglanti.uzak_port});
+    return sahip && ayarlar::TARAYICI_SURECLERI().contains(sahip->ad.toLower());
 }
 
 bool _say(Sayaclar& sayaclar, SonSayim& son_sayim, const QString& site, const Saat& saat) {

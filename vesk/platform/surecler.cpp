@@ -48,4 +48,22 @@ QString IpAdresi::metin() const {
     return QHostAddress(ham).toString();
 }
 
+std::optional<QString> SurecHizmeti::tcp_sahibi(const UcNokta& yerel, const UcNokta& /*uzak*/,
+                                                const std::function<bool(const QString&)>& aday) {
+    for (const Baglanti& b : baglantilar(true)) {
+        // Ids this low are the system's, never the program behind a socket.
+        if (b.protokol != Protokol::Tcp || !b.yerel || b.yerel->port != yerel.port || !b.pid || *b.pid <= 4) continue;
+        QString ad;
+        try {
+            ad = ac(*b.pid)->ad();
+        } catch (const SurecHatasi& e) {
+            if (e.tur() == SurecHataTuru::SurecYok) return std::nullopt;
+            throw;
+        }
+        if (!aday(ad)) return std::nullopt;
+        return ad;
+    }
+    return std::nullopt;
+}
+
 }  // namespace vesk::platform

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -141,6 +142,15 @@ public:
     // TCP and UDP endpoints of v4 and v6 (TCP only when asked);
     // ErisimReddedildi or SistemHatasi.
     virtual std::vector<Baglanti> baglantilar(bool yalniz_tcp = false) = 0;
+    // The image name of the process that holds the socket of the TCP
+    // connection from yerel to uzak, sought only among the processes whose
+    // image name aday accepts: none when none of them holds it (its owner is
+    // another program, or it is gone). For a question asked while the
+    // connection's packet waits, so an implementation reads as little as it
+    // can. The default looks the local port up in baglantilar and names its
+    // owner. ErisimReddedildi or SistemHatasi when nothing can be told.
+    virtual std::optional<QString> tcp_sahibi(const UcNokta& yerel, const UcNokta& uzak,
+                                              const std::function<bool(const QString&)>& aday);
     // Starts argumanlar[0] with the rest as its arguments, each passed
     // unchanged, in calisma_klasoru (inherited when empty), without a console
     // (on Linux: in a session of its own, without a controlling terminal)

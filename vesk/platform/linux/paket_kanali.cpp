@@ -27,8 +27,13 @@
 // other software keeps in a connection's mark stays; its value changes with
 // every channel, and every open first clears the bits from every entry, so a
 // connection marked by an earlier run, or by a run that crashed, is judged
-// afresh. A new connection on the same four values gets a new tracking entry
-// without a mark. Closing clears the bits again. Where the kernel offers no
+// afresh. The tracker does not always give a new connection on the same
+// four values an entry of its own: after a reset from the server, or when
+// the old connection's end never passed (a cable pulled, a dropped reset),
+// it takes the new handshake into the old, marked entry. So every opening
+// SYN first clears our bits from its entry, before the rule that lets marked
+// connections pass: each new connection is judged afresh, whatever became
+// of an earlier one on its four values. Closing clears the bits again. Where the kernel offers no
 // connection tracking over netlink nothing is marked, and every packet of
 // the filter keeps coming to us as before.
 //
@@ -251,9 +256,15 @@ private:
     }
 
     // Connections the blocker has decided for good. A kernel without the
-    // match loses only the shortcut: their packets keep coming to us.
+    // matches loses only the shortcut: their packets keep coming to us. The
+    // shortcut never comes without the clearing of the mark by an opening
+    // SYN, or a new connection could inherit an old one's decision.
     static void karari_verilenleri_gecir(const Aile& a, std::uint32_t isaret) {
         try {
+            calistir(a, {QStringLiteral("-A"), QString::fromLatin1(ZINCIR), QStringLiteral("-p"), QStringLiteral("tcp"),
+                         QStringLiteral("--dport"), QStringLiteral("443"), QStringLiteral("--syn"), QStringLiteral("-j"),
+                         QStringLiteral("CONNMARK"), QStringLiteral("--set-xmark"),
+                         QStringLiteral("0x0/0x%1").arg(ISARET_MASKESI, 0, 16)});
             calistir(a, {QStringLiteral("-A"), QString::fromLatin1(ZINCIR), QStringLiteral("-p"), QStringLiteral("tcp"),
                          QStringLiteral("-m"), QStringLiteral("connmark"), QStringLiteral("--mark"),
                          QStringLiteral("0x%1/0x%2").arg(isaret, 0, 16).arg(ISARET_MASKESI, 0, 16),

@@ -131,4 +131,27 @@ std::vector<baglanti_tablosu::Satir> Okuyucu::oku(std::uint32_t tcp_durumlari) {
     return satirlar;
 }
 
+std::optional<std::uint64_t> Okuyucu::tcp_inode(const UcNokta& yerel, const UcNokta& uzak) {
+    const bool v6 = yerel.adres.v6;
+    inet_diag_req_v2 r{};
+    r.sdiag_family = v6 ? AF_INET6 : AF_INET;
+    r.sdiag_protocol = IPPROTO_TCP;
+    r.idiag_states = ~0u;
+    r.id.idiag_sport = htons(yerel.port);
+    r.id.idiag_dport = htons(uzak.port);
+    std::memcpy(r.id.idiag_src, yerel.adres.bayt.data(), v6 ? 16 : 4);
+    std::memcpy(r.id.idiag_dst, uzak.adres.bayt.data(), v6 ? 16 : 4);
+    r.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    r.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    // Not a dump: the kernel answers with that one socket, or with an error.
+    netlink::Istek istek(SOCK_DIAG_BY_FAMILY, NLM_F_REQUEST | NLM_F_ACK);
+    istek.baslik_ekle(&r, sizeof r);
+    std::vector<baglanti_tablosu::Satir> satirlar;
+    const int sonuc = dok(istek, IPPROTO_TCP, satirlar);
+    if (sonuc == -ENOENT) return std::nullopt;
+    if (sonuc < 0) throw std::system_error(-sonuc, std::generic_category(), "sock_diag");
+    if (satirlar.empty() || satirlar.front().inode == 0) return std::nullopt;
+    return satirlar.front().inode;
+}
+
 }  // namespace vesk::platform::soket_tanilama

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct inet_diag_msg;
@@ -33,6 +34,12 @@ public:
     // every UDP socket, IPv4 and IPv6 (on a kernel without IPv6, only
     // IPv4). std::system_error when the kernel refuses.
     std::vector<baglanti_tablosu::Satir> oku(std::uint32_t tcp_durumlari);
+
+    // The inode of the TCP socket of the connection from yerel to uzak
+    // (both of one family), asked for by its four values, so the kernel
+    // looks it up instead of listing sockets; none when there is no such
+    // socket. std::system_error when the kernel refuses.
+    std::optional<std::uint64_t> tcp_inode(const UcNokta& yerel, const UcNokta& uzak);
 
 private:
     explicit Okuyucu(std::unique_ptr<netlink::Soket> soket) : soket_(std::move(soket)) {}

@@ -6,6 +6,7 @@
 // when the handle goes away first, so no zombie stays behind.
 #include "vesk/platform/linux/baglanti_tablosu.h"
 #include "vesk/platform/linux/dosya_okuma.h"
+#include "vesk/platform/linux/soket_tanilama.h"
 #include "vesk/platform/linux/surec_stat.h"
 #include "vesk/platform/surecler.h"
 
@@ -450,6 +451,86 @@ public:
         return sonuc;
     }
 
+    // The socket itself through one socket-diagnostics question for its four
+    // values, then the descriptors of only the processes the caller asks
+    // about. A desktop has hundreds of processes holding thousands of
+    // descriptors between them, a browser a handful of processes; reading
+    // every descriptor link is what made the question slow. Names are kept
+    // for AD_OMRU, so a question reads the list of process folders, the names
+    // of processes new to it, and the descriptors of the candidates.
+    std::optional<QString> tcp_sahibi(const UcNokta& yerel, const UcNokta& uzak,
+                                      const std::function<bool(const QString&)>& aday) override {
+        std::unique_lock kilit(sahip_kilidi_);
+        if (!tanilama_denendi_) {
+            tanilama_ = soket_tanilama::Okuyucu::ac();
+            tanilama_denendi_ = true;
+        }
+        if (!tanilama_) {
+            kilit.unlock();
+            return SurecHizmeti::tcp_sahibi(yerel, uzak, aday);
+        }
+        std::optional<std::uint64_t> inode;
+        try {
+            inode = tanilama_->tcp_inode(yerel, uzak);
+        } catch (const std::system_error& e) {
+            firlat(SurecHataTuru::SistemHatasi, "sock_diag", e.code().value());
+        }
+        if (!inode) return std::nullopt;
+        const std::string hedef = "socket:[" + std::to_string(*inode) + "]";
+        const auto simdi = std::chrono::steady_clock::now();
+        std::optional<QString> bulunan;
+        // One process in rising order of ids: the lowest holder wins, as in
+        // baglantilar.
+        const auto bak = [&](Pid pid, const char* klasor, int proc) {
+            AdKaydi& k = adlar_[pid];
+            if (k.tarama == 0 || simdi - k.okuma > AD_OMRU) {
+                k.ad = klasordeki_ad(proc, klasor);
+                k.okuma = simdi;
+            }
+            k.tarama = ad_taramasi_;
+            if (!bulunan && !k.ad.isEmpty() && aday(k.ad) && tanimlayicisi_mi(proc, klasor, hedef)) bulunan = k.ad;
+        };
+        // Listing the process folders is most of the cost of a question. No
+        // process has been made since the last listing while the last id the
+        // kernel handed out is the same (it counts up), so the kept list is
+        // walked instead.
+        const auto son = son_verilen_pid();
+        ++ad_taramasi_;
+        if (son && son == son_pid_ && !adlar_.empty()) {
+            const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (proc < 0) firlat(SurecHataTuru::SistemHatasi, "/proc", errno);
+            std::vector<Pid> pidler;
+            pidler.reserve(adlar_.size());
+            for (const auto& [pid, k] : adlar_) pidler.push_back(pid);
+            for (const Pid pid : pidler) {
+                const std::string klasor = std::to_string(pid);
+                bak(pid, klasor.c_str(), proc);
+            }
+            ::close(proc);
+            // A process that has ended shows no name.
+            std::erase_if(adlar_, [](const auto& girdi) { return girdi.second.ad.isEmpty(); });
+        } else {
+            son_pid_ = son;
+            surec_klasorlerini_gez(bak);
+            std::erase_if(adlar_, [this](const auto& girdi) { return girdi.second.tarama != ad_taramasi_; });
+        }
+        return bulunan;
+    }
+
+    // The last process id handed out in this namespace (the fourth field of
+    // /proc/loadavg); none when it cannot be read.
+    static std::optional<Pid> son_verilen_pid() {
+        char tampon[128];
+        const auto metin = klasorden_oku(AT_FDCWD, "/proc", "loadavg", tampon, sizeof tampon - 1);
+        if (!metin) return std::nullopt;
+        const auto bolu = metin->rfind(' ');
+        if (bolu == std::string_view::npos) return std::nullopt;
+        tampon[metin->size()] = '\0';
+        const Pid pid = std::strtoll(tampon + bolu + 1, nullptr, 10);
+        if (pid <= 0) return std::nullopt;
+        return pid;
+    }
+
     std::unique_ptr<SurecTutamagi> baslat(const QStringList& argumanlar, const QString& calisma_klasoru) override {
         if (argumanlar.isEmpty() || argumanlar.constFirst().isEmpty()) {
             throw SurecHatasi(SurecHataTuru::BaslatmaHatasi, "nothing to start");
@@ -607,6 +688,59 @@ private:
         QString ad;
         QString yol;
     };
+    // The image name of one process folder, as ad_bul gives it; empty when
+    // the process is gone.
+    static QString klasordeki_ad(int proc, const char* klasor) {
+        char yol[PATH_MAX];
+        if (const auto bag = klasorden_bag_oku(proc, klasor, yol, sizeof yol); bag && !bag->empty()) {
+            return taban_ad(std::string(*bag));
+        }
+        char tampon[2048];
+        const auto metin = klasorden_oku(proc, klasor, "stat", tampon, sizeof tampon);
+        if (!metin) return {};
+        const auto stat = surec_stat::coz(*metin);
+        return stat ? QFile::decodeName(QByteArray::fromStdString(stat->komut)) : QString();
+    }
+
+    // Whether one of the process's descriptors links to hedef.
+    static bool tanimlayicisi_mi(int proc, const char* klasor, const std::string& hedef) {
+        char yol[64];
+        if (std::snprintf(yol, sizeof yol, "%s/fd", klasor) >= static_cast<int>(sizeof yol)) return false;
+        const int fd = ::openat(proc, yol, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return false;  // ended, or out of reach
+        DIR* dizin = ::fdopendir(fd);
+        if (dizin == nullptr) {
+            ::close(fd);
+            return false;
+        }
+        bool var = false;
+        char bag[64];
+        while (const dirent* girdi = ::readdir(dizin)) {
+            if (!sayi_mi(girdi->d_name)) continue;
+            const ssize_t n = ::readlinkat(::dirfd(dizin), girdi->d_name, bag, sizeof bag);
+            if (n == static_cast<ssize_t>(hedef.size()) && std::memcmp(bag, hedef.data(), hedef.size()) == 0) {
+                var = true;
+                break;
+            }
+        }
+        ::closedir(dizin);
+        return var;
+    }
+
+    // How long a process's name read by tcp_sahibi is trusted.
+    static constexpr std::chrono::seconds AD_OMRU{1};
+    struct AdKaydi {
+        QString ad;
+        std::chrono::steady_clock::time_point okuma;
+        std::uint64_t tarama = 0;  // the last question that saw the process
+    };
+    std::mutex sahip_kilidi_;
+    bool tanilama_denendi_ = false;                           // under sahip_kilidi_
+    std::unique_ptr<soket_tanilama::Okuyucu> tanilama_;       // under sahip_kilidi_; none without diagnostics
+    std::map<Pid, AdKaydi> adlar_;                            // under sahip_kilidi_, in order of ids
+    std::uint64_t ad_taramasi_ = 0;                           // under sahip_kilidi_
+    std::optional<Pid> son_pid_;                              // under sahip_kilidi_: son_verilen_pid at the last listing
+
     std::mutex liste_kilidi_;
     std::unordered_map<Pid, BilinenSurec> bilinen_;  // under liste_kilidi_
     std::uint64_t tarama_ = 0;                       // under liste_kilidi_

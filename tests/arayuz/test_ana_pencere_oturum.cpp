@@ -689,6 +689,8 @@ TEST_F(AnaPencereOturum, YesDoesNotEndASessionStartedMeanwhile) {
 
 // --- The summary window ---------------------------------------------------------------------
 
+// The summary reckons in the whole seconds of the history row: it opens for
+// a row of at least 60 s and shows that row's minutes.
 TEST_F(AnaPencereOturum, TheSummaryOpensForSessionsOfAtLeastAMinute) {
     using vesk::arayuz::ozet_penceresi::OzetPenceresi;
     const struct {
@@ -696,20 +698,28 @@ TEST_F(AnaPencereOturum, TheSummaryOpensForSessionsOfAtLeastAMinute) {
         double sure_sn;
         double gecen;  // ended with Yes before its time; else it runs out
         bool tercih;
+        double kisalik;  // the start lies this much after the clock's now
+        qint64 sure_satiri;
         bool acilir;
     } durumlar[] = {
-        {"ended early after 59.9 s", 600, 59.9, true, false},
-        {"ended early after 60 s", 600, 60, true, true},
-        {"completed, 50 s", 50, 0, true, false},
-        {"completed, 60 s", 60, 0, true, true},
-        {"preference off", 600, 300, false, false},
+        {"ended early after 59.4 s", 600, 59.4, true, 0, 59, false},
+        {"ended early after 59.6 s", 600, 59.6, true, 0, 60, true},
+        {"ended early after 60 s", 600, 60, true, 0, 60, true},
+        {"completed, 50 s", 50, 0, true, 0, 50, false},
+        {"completed, 60 s", 60, 0, true, 0, 60, true},
+        // The end is read before the start: a hair under the minute.
+        {"completed, 1 minute read a hair late", 60, 0, true, 1e-4, 60, true},
+        {"completed, 2 minutes of a schedule joined late", 120, 0, true, 0.4, 120, true},
+        {"preference off", 600, 300, false, 0, 300, false},
     };
     for (const auto& d : durumlar) {
         SCOPED_TRACE(d.ad);
         vesk::test::veri_dizinini_temizle();
         ay::ayar_yaz("ozet_acik", d.tercih);
         AnaPencereOrtami o;
-        auto p = o.pencere(vo::yeni(d.sure_sn, {"oyun"}, {}, false, {}, false, false, o.saat));
+        vo::Oturum kayit = vo::yeni(d.sure_sn, {"oyun"}, {}, false, {}, false, false, o.saat);
+        kayit.baslangic += d.kisalik;
+        auto p = o.pencere(kayit);
         p->_zamanlayici->stop();
         if (d.gecen > 0) {
             o.saat.ilerle(d.gecen);
@@ -720,6 +730,9 @@ TEST_F(AnaPencereOturum, TheSummaryOpensForSessionsOfAtLeastAMinute) {
             p->_tazele();
         }
         ASSERT_FALSE(p->_oturum.has_value());
+        const Json satirlar = gecmis();
+        ASSERT_EQ(satirlar.size(), 1u);
+        EXPECT_EQ(satirlar.at(0).at("sure_sn"), d.sure_satiri);
         const auto ozetler = p->findChildren<OzetPenceresi*>();
         ASSERT_EQ(ozetler.size(), d.acilir ? 1 : 0);
         if (d.acilir) {
@@ -727,6 +740,14 @@ TEST_F(AnaPencereOturum, TheSummaryOpensForSessionsOfAtLeastAMinute) {
             EXPECT_FALSE(ozetler[0]->isModal());
             EXPECT_EQ(ozetler[0]->windowTitle(), D("ozet.pencere"));
             EXPECT_TRUE(ozetler[0]->testAttribute(Qt::WA_DeleteOnClose));
+            // The focused time is the row's, in the minutes the weekly report
+            // shows for it.
+            QStringList degerler;
+            for (const auto* kutu : ozetler[0]->findChildren<vesk::arayuz::bilesenler::IstatistikKutusu*>()) {
+                degerler << kutu->deger->text();
+            }
+            EXPECT_TRUE(degerler.contains(vesk::arayuz::bilesenler::sure_ozeti(static_cast<double>(d.sure_satiri))))
+                << degerler.join(u'|').toStdString();
         }
         p->hide();
     }

@@ -12,6 +12,7 @@
 #include "destek/pencere_goruntusu.h"
 #include "vesk/arayuz/acil_cikis.h"
 #include "vesk/arayuz/bilesenler.h"
+#include "vesk/arayuz/dil.h"
 #include "vesk/arayuz/ozet_penceresi.h"
 #include "vesk/arayuz/sarvimonte_tema.h"
 #include "vesk/ayarlar.h"
@@ -23,6 +24,7 @@
 #include "vesk/zamanlama.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -797,6 +799,72 @@ TEST_F(AnaPencereOturum, TheEmergencyExitAcceptedAfterTheTimeRanOutWritesOneRow)
     ASSERT_EQ(satirlar.size(), 1u);
     EXPECT_EQ(satirlar.at(0).at("tamamlandi"), true);
     EXPECT_EQ(p->findChildren<vesk::arayuz::ozet_penceresi::OzetPenceresi*>().size(), 1);
+}
+
+// --- The ring's texts --------------------------------------------------------------------------
+
+// A Pomodoro session of twelve cycles in its tenth, the longest sub-text the
+// ring shows, in a window of that size.
+std::unique_ptr<ap::AnaPencere> pomodoro_penceresi(AnaPencereOrtami& o, QSize boyut) {
+    vo::Oturum kayit = vo::yeni(12 * 1800 - 300, {"oyun"}, {}, false, {}, true, false, o.saat);
+    auto p = o.pencere(kayit);
+    p->_zamanlayici->stop();
+    p->resize(boyut);
+    p->show();
+    QCoreApplication::processEvents();
+    o.saat.ilerle(9 * 1800 + 100);
+    p->_tazele();
+    return p;
+}
+
+// The sub-text ("Cycle 10 of 12 · Ends at …") stays inside the ring's track
+// in every language, at the first size of the window and at its smallest.
+TEST_F(AnaPencereOturum, TheRingsSubTextFitsInsideTheRingInEveryLanguage) {
+    namespace b = vesk::arayuz::bilesenler;
+    vesk::test::tema_ve_stili_kur();
+    for (const QString& kod : vesk::ceviri::KODLAR()) {
+        vesk::arayuz::dil::uygula(vesk::test::uygulama(), kod);
+        for (const QSize boyut : {QSize(540, 780), QSize(500, 700)}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2x%3").arg(kod).arg(boyut.width()).arg(boyut.height()).toStdString());
+            vesk::test::veri_dizinini_temizle();
+            AnaPencereOrtami o;
+            auto p = pomodoro_penceresi(o, boyut);
+            const b::HalkaSayac& halka = *p->_halka;
+            ASSERT_TRUE(halka.alt().contains(QStringLiteral("10")) && halka.alt().contains(QStringLiteral("12")))
+                << halka.alt().toStdString();
+            const b::HalkaGeometrisi g = b::_halka_geometrisi(halka.width(), halka.height());
+            QFont yazi = halka.font();
+            yazi.setPixelSize(g.alt_piksel);
+            const b::AltYazi alt = b::_alt_yazi(g, yazi, halka.alt());
+            const QFontMetricsF olcu(alt.yazi);
+            // The inner edge of the track, at the lower edge of the text line.
+            const double ic_yaricap = g.kutu.width() / 2.0 - g.kalinlik / 2.0;
+            const double asagi = g.alt_kutusu.center().y() + olcu.height() / 2.0 - g.kutu.center().y();
+            const double kiris = 2.0 * std::sqrt(ic_yaricap * ic_yaricap - asagi * asagi);
+            EXPECT_LE(olcu.horizontalAdvance(alt.metin), kiris) << alt.metin.toStdString();
+            // Still a readable size, and the cycle is never cut away.
+            EXPECT_GE(alt.yazi.pixelSize(), 10);
+            EXPECT_TRUE(alt.metin.contains(QStringLiteral("10"))) << alt.metin.toStdString();
+            p->hide();
+        }
+    }
+    vesk::arayuz::dil::uygula(vesk::test::uygulama(), QStringLiteral("en"));
+}
+
+TEST_F(AnaPencereOturum, TheRingInRussianArabicAndEnglish) {
+    std::vector<std::unique_ptr<AnaPencereOrtami>> ortamlar;
+    for (const char* kod : {"ru", "ar", "en"}) {
+        vesk::arayuz::dil::uygula(vesk::test::uygulama(), QString::fromLatin1(kod));
+        for (const QSize boyut : {QSize(540, 780), QSize(500, 700)}) {
+            const QString ad = QStringLiteral("ana_pencere_oturum_halka_%1_%2").arg(QString::fromLatin1(kod)).arg(boyut.width());
+            vesk::test::iki_temada_kaydet(ad, [&]() -> std::unique_ptr<QWidget> {
+                vesk::test::veri_dizinini_temizle();
+                AnaPencereOrtami& o = *ortamlar.emplace_back(std::make_unique<AnaPencereOrtami>());
+                return pomodoro_penceresi(o, boyut);
+            });
+        }
+    }
+    vesk::arayuz::dil::uygula(vesk::test::uygulama(), QStringLiteral("en"));
 }
 
 // --- Screenshots ---------------------------------------------------------------------------

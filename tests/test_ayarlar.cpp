@@ -114,9 +114,20 @@ TEST(KorunanMu, MasaustununVeSisteminSurecleri) {
     }
 }
 
+// Run as root, ending one of these would end it for every user and every
+// script of the machine.
+TEST(KorunanMu, KabuklarYorumlayicilarVeTemelAraclar) {
+    for (const char* ad : {"sh", "bash", "dash", "zsh", "fish", "ksh", "tcsh", "csh", "python3", "python3.11",
+                           "python3.13", "perl", "env", "timeout", "nohup", "setsid", "xargs", "sudo", "su",
+                           "runuser", "pkexec", "login", "BASH"}) {
+        EXPECT_TRUE(ay::korunan_mu(QString::fromLatin1(ad))) << ad;
+    }
+}
+
 TEST(KorunanMu, SiradanProgramlarKorunmaz) {
-    for (const char* ad : {"discord", "steam", "firefox-esr", "chromium", "bash", "systemctl", "systemd2", "xorgx",
-                           "", "explorer.exe", "svchost.exe"}) {
+    for (const char* ad : {"discord", "steam", "firefox-esr", "chromium", "systemctl", "systemd2", "xorgx", "",
+                           "explorer.exe", "svchost.exe", "bashful", "python", "python2.7", "perlbrew", "envoy",
+                           "sudoku", "node"}) {
         EXPECT_FALSE(ay::korunan_mu(QString::fromLatin1(ad))) << ad;
     }
 }

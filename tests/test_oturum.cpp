@@ -210,6 +210,27 @@ TEST_F(OturumTesti, KalanSureSaatiIzler) {
     }
 }
 
+// Focused seconds are whole, cut at the end and never negative.
+TEST_F(OturumTesti, OdakSuresiTamSaniyedir) {
+    Oturum o(T + 120, {}, saat);
+    const struct {
+        double baslangic;  // after T
+        double simdi;      // after T
+        double odak;
+    } tablo[] = {
+        {1e-4, 300, 120},     // ran to its end: a hair under, given back
+        {0.4, 120, 120},      // joined late, 119.6 s
+        {0, 59.4, 59},        {0, 59.6, 60},
+        {0, 0.5, 0},          {0, 2.5, 2},   {0, 3.5, 4},  // half to even
+        {0, -30, 0},          // the clock set back before the start
+    };
+    for (const auto& satir : tablo) {
+        o.baslangic = T + satir.baslangic;
+        saat.duvar_ayarla(T + satir.simdi);
+        EXPECT_EQ(o.odak_sn(saat), satir.odak) << satir.baslangic << " " << satir.simdi;
+    }
+}
+
 // --- Loading ----------------------------------------------------------------------------------
 
 namespace {

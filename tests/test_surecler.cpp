@@ -23,6 +23,7 @@
 #include <functional>
 #include <netinet/in.h>
 #include <ostream>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -197,6 +198,51 @@ TEST(Surecler, AProgramWhoseFileWasReplacedKeepsItsPathAndName) {
     EXPECT_EQ(cocuk->ad(), "uyuyan");
     cocuk->sonlandir();
     cocuk->bekle(5);
+}
+
+TEST(Surecler, AProgramRunFromAMemoryFileHasNoFileOnDisk) {
+    // sleep copied into an anonymous memory file and run from there.
+    QFile sleep_dosyasi("/bin/sleep");
+    ASSERT_TRUE(sleep_dosyasi.open(QIODevice::ReadOnly));
+    const QByteArray icerik = sleep_dosyasi.readAll();
+    const int bellek = ::memfd_create("sealed-deneme", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    ASSERT_GE(bellek, 0);
+    ASSERT_EQ(::write(bellek, icerik.constData(), static_cast<size_t>(icerik.size())), icerik.size());
+    // Everything the child needs is made before the fork.
+    const char* argv[] = {"sealed-deneme", "30", nullptr};
+    const char* envp[] = {nullptr};
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::fexecve(bellek, const_cast<char* const*>(argv), const_cast<char* const*>(envp));
+        ::_exit(127);
+    }
+    ::close(bellek);
+    auto& s = surec_hizmeti();
+    std::optional<vesk::platform::SurecBilgisi> bulunan;
+    EXPECT_TRUE(olana_kadar([&] {
+        for (const auto& bilgi : s.listele()) {
+            if (bilgi.pid == pid && bilgi.ad.startsWith("memfd:")) bulunan = bilgi;
+        }
+        return bulunan.has_value();
+    }));
+    if (bulunan) {
+        EXPECT_EQ(bulunan->ad, "memfd:sealed-deneme");
+        EXPECT_FALSE(s.yurutulebilir_dosya_mi(*bulunan)) << bulunan->yol.toStdString();
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+
+    // A program on disk, and the paths that name no regular file.
+    UyuyanKopya kopya;
+    vesk::platform::SurecBilgisi bilgi;
+    bilgi.pid = 1;
+    bilgi.yol = kopya.yol();
+    EXPECT_TRUE(s.yurutulebilir_dosya_mi(bilgi));
+    for (const QString& yol : {QString(), kopya.klasor(), kopya.yol() + ".yok", QString("/dev/null")}) {
+        bilgi.yol = yol;
+        EXPECT_FALSE(s.yurutulebilir_dosya_mi(bilgi)) << yol.toStdString();
+    }
 }
 
 TEST(Surecler, AProcessThatRunsAnotherProgramIsListedUnderTheNewOneAtTheNextScan) {

@@ -2,6 +2,7 @@
 
 #include "destek/test_destek.h"
 #include "vesk/ayarlar.h"
+#include "vesk/saat.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -244,6 +245,35 @@ TEST_F(Zamanlama, AktifAralikTablosu) {
         EXPECT_EQ(sonuc->bitis, s.bitis) << s.ne;
         EXPECT_EQ(sonuc->zamanlama, s.z) << s.ne;
     }
+}
+
+// On the night the clocks go forward, an end inside the skipped hour is the
+// first instant after it: a valid time, not one that no clock shows.
+TEST_F(Zamanlama, IleriAlinanSaatteBitisAtlanandanSonrakiIlkAndir) {
+    // 29 March 2026 is a Sunday; at 02:00 the clocks go to 03:00.
+    const Json gece = giris("0dd0dd0d", Json::array({6}), "01:00", "02:30");
+    const Json tam_bosluk = giris("0ee0ee0e", Json::array({6}), "00:30", "02:00");
+    for (const char* tz : {"CET-1CEST,M3.5.0,M10.5.0/3", "Europe/Berlin"}) {
+        SCOPED_TRACE(tz);
+        saat_dilimi(tz);
+        for (const Json& z : {gece, tam_bosluk}) {
+            for (const QDateTime& simdi : {yerel(2026, 3, 29, 1, 0), yerel(2026, 3, 29, 1, 59, 59)}) {
+                const auto sonuc = zm::aktif_aralik({z}, simdi);
+                ASSERT_TRUE(sonuc.has_value()) << simdi.toString(Qt::ISODate).toStdString();
+                EXPECT_TRUE(sonuc->bitis.isValid());
+                EXPECT_EQ(sonuc->bitis.toString(QStringLiteral("HH:mm")), QStringLiteral("03:00"));
+                // 01:00 UTC, one second after 01:59:59 CET.
+                EXPECT_EQ(vesk::zaman::epoch(sonuc->bitis), 1774746000.0);
+            }
+            // Once the clocks show 03:00 the occurrence is over.
+            EXPECT_FALSE(zm::aktif_aralik({z}, yerel(2026, 3, 29, 3, 0)).has_value());
+        }
+        // An ordinary Sunday: the end as written.
+        const auto sonuc = zm::aktif_aralik({gece}, yerel(2026, 3, 22, 1, 30));
+        ASSERT_TRUE(sonuc.has_value());
+        EXPECT_EQ(sonuc->bitis, yerel(2026, 3, 22, 2, 30));
+    }
+    saat_dilimi("<+03>-3");
 }
 
 TEST_F(Zamanlama, ListedeIlkUyanKazanirDegerlendirilemeyenAtlanir) {

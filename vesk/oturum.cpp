@@ -334,6 +334,12 @@ double Oturum::kalan_sn(const Saat& saat) const { return std::max(0.0, bitis - s
 
 bool Oturum::bitti_mi(const Saat& saat) const { return kalan_sn(saat) <= 0.0; }
 
+double Oturum::odak_sn(const Saat& saat) const {
+    // A session that ran to its end has a length a hair under the one asked
+    // for (its end was read before its start); rounding gives it back.
+    return std::max(0.0, std::nearbyint(std::min(saat.simdi(), bitis) - baslangic));
+}
+
 bool Oturum::molada_mi(const Saat& saat) const {
     if (mola_bitis > saat.simdi()) return true;
     if (!pomodoro) return false;

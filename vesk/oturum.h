@@ -57,6 +57,10 @@ struct Oturum {
     double kalan_sn(const Saat& saat = sistem_saati()) const;
     // True from the instant bitis on.
     bool bitti_mi(const Saat& saat = sistem_saati()) const;
+    // Seconds focused from baslangic up to now or bitis, whichever comes
+    // first, in the whole seconds a history row keeps (half to even, never
+    // below 0), so that everything shown at the end agrees with that row.
+    double odak_sn(const Saat& saat = sistem_saati()) const;
 
     // True while a manual break runs or, in a Pomodoro session, a break phase.
     bool molada_mi(const Saat& saat = sistem_saati()) const;

@@ -57,6 +57,30 @@ bool once_mi(const QDate& ag, const QTime& as, const QDate& bg, const QTime& bs)
     return ag < bg || (ag == bg && as < bs);
 }
 
+// A local date and time as a point in time. One that no clock shows (it
+// lies in the hour skipped when the clocks go forward) becomes the first
+// instant after the skip, so an occurrence never ends at an invalid time.
+QDateTime gecerli_an(const QDate& gun, const QTime& saat) {
+    const QDateTime an(gun, saat);
+    if (an.isValid()) return an;
+    // The wall-clock values after it, counted without a zone: gaps are a
+    // whole number of minutes long in practice, then the seconds before the
+    // first valid minute are looked at for the zones that are not.
+    const QDateTime duz(gun, saat, Qt::UTC);
+    const auto yerelde = [&duz](qint64 sn) {
+        const QDateTime d = duz.addSecs(sn);
+        return QDateTime(d.date(), d.time());
+    };
+    constexpr qint64 GUN_SN = 24 * 3600;
+    for (qint64 sn = 60; sn <= GUN_SN; sn += 60) {
+        if (!yerelde(sn).isValid()) continue;
+        qint64 ilk = sn;
+        while (ilk - 1 > sn - 60 && yerelde(ilk - 1).isValid()) --ilk;
+        return yerelde(ilk);
+    }
+    return an;
+}
+
 }  // namespace
 
 std::optional<std::array<bool, 7>> gun_kumesi(const Json& z) {
@@ -154,7 +178,7 @@ std::optional<Aralik> aktif_aralik(const std::vector<Json>& zamanlamalar, const 
             if (once_mi(bugun, saat, bas_gun, *bas)) continue;
             if (!once_mi(bugun, saat, bit_gun, *bit)) continue;
             return Aralik{metin(id->get_ref<const std::string&>()) + u'|' + bas_gun.toString(Qt::ISODate),
-                          QDateTime(bit_gun, *bit), z};
+                          gecerli_an(bit_gun, *bit), z};
         }
     }
     return std::nullopt;

@@ -53,7 +53,9 @@ void kaydet(const std::vector<Json>& zamanlamalar);
 // An occurrence that holds a moment.
 struct Aralik {
     QString anahtar;   // "<id>|YYYY-MM-DD", the day the occurrence started
-    QDateTime bitis;   // local date and time at which it ends
+    // Local date and time at which it ends; an end the clocks skip when
+    // they go forward is the first instant after the skip.
+    QDateTime bitis;
     Json zamanlama;    // the entry itself
 };
 

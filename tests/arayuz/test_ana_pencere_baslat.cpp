@@ -405,6 +405,27 @@ TEST_F(Baslangic, TheScheduledStartsDecisionTable) {
     }
 }
 
+// On the night the clocks go forward, an occurrence that ends inside the
+// skipped hour runs to the first instant after it, and says so.
+TEST_F(Baslangic, AnEndInTheSkippedHourIsTheFirstInstantAfterIt) {
+    vesk::test::saat_dilimi("CET-1CEST,M3.5.0,M10.5.0/3");
+    // Sunday, 29 March 2026, 01:30 CET: at 02:00 the clocks go to 03:00.
+    ortam.saat.duvar_ayarla(yerel(2026, 3, 29, 1, 30) + 0.25);
+    zm::kaydet({zamanlama_girisi("0dd0dd0d", {6}, "01:00", "02:30")});
+    ap::AnaPencere* p = pencere();
+    listeler(*p, {"oyun"}, {});
+    p->_tazele();
+    ASSERT_TRUE(p->_oturum.has_value());
+    EXPECT_DOUBLE_EQ(p->_oturum->bitis, 1774746000.0);  // 01:00 UTC, 03:00 CEST
+    ASSERT_FALSE(balonlar().empty());
+    EXPECT_EQ(balon_metinleri().back(), D("zamanlama.basladi", {{"saat", "03:00"}}));
+    EXPECT_NE(p->_bitis_metni, D("oturum.bitis", {{"saat", ""}}));
+    ortam.saat.duvar_ayarla(1774746000.0);
+    p->_tazele();
+    EXPECT_FALSE(p->_oturum.has_value());
+    vesk::test::saat_dilimi("<+03>-3");
+}
+
 TEST_F(Baslangic, TheSessionEndsWhenItsOccurrenceEnds) {
     const struct {
         const char* ad;

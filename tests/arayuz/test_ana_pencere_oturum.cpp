@@ -25,6 +25,7 @@
 #include "vesk/zamanlama.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -761,6 +762,8 @@ TEST_F(AnaPencereOturum, YesDoesNotEndASessionStartedMeanwhile) {
 
 // --- The summary window ---------------------------------------------------------------------
 
+// The summary reckons in the whole seconds of the history row: it opens for
+// a row of at least 60 s and shows that row's minutes.
 TEST_F(AnaPencereOturum, TheSummaryOpensForSessionsOfAtLeastAMinute) {
     using vesk::arayuz::ozet_penceresi::OzetPenceresi;
     const struct {
@@ -768,20 +771,28 @@ TEST_F(AnaPencereOturum, TheSummaryOpensForSessionsOfAtLeastAMinute) {
         double sure_sn;
         double gecen;  // ended with Yes before its time; else it runs out
         bool tercih;
+        double kisalik;  // the start lies this much after the clock's now
+        qint64 sure_satiri;
         bool acilir;
     } durumlar[] = {
-        {"ended early after 59.9 s", 600, 59.9, true, false},
-        {"ended early after 60 s", 600, 60, true, true},
-        {"completed, 50 s", 50, 0, true, false},
-        {"completed, 60 s", 60, 0, true, true},
-        {"preference off", 600, 300, false, false},
+        {"ended early after 59.4 s", 600, 59.4, true, 0, 59, false},
+        {"ended early after 59.6 s", 600, 59.6, true, 0, 60, true},
+        {"ended early after 60 s", 600, 60, true, 0, 60, true},
+        {"completed, 50 s", 50, 0, true, 0, 50, false},
+        {"completed, 60 s", 60, 0, true, 0, 60, true},
+        // The end is read before the start: a hair under the minute.
+        {"completed, 1 minute read a hair late", 60, 0, true, 1e-4, 60, true},
+        {"completed, 2 minutes of a schedule joined late", 120, 0, true, 0.4, 120, true},
+        {"preference off", 600, 300, false, 0, 300, false},
     };
     for (const auto& d : durumlar) {
         SCOPED_TRACE(d.ad);
         vesk::test::veri_dizinini_temizle();
         ay::ayar_yaz("ozet_acik", d.tercih);
         AnaPencereOrtami o;
-        auto p = o.pencere(vo::yeni(d.sure_sn, {"oyun"}, {}, false, {}, false, false, o.saat));
+        vo::Oturum kayit = vo::yeni(d.sure_sn, {"oyun"}, {}, false, {}, false, false, o.saat);
+        kayit.baslangic += d.kisalik;
+        auto p = o.pencere(kayit);
         p->_zamanlayici->stop();
         if (d.gecen > 0) {
             o.saat.ilerle(d.gecen);
@@ -792,6 +803,9 @@ TEST_F(AnaPencereOturum, TheSummaryOpensForSessionsOfAtLeastAMinute) {
             p->_tazele();
         }
         ASSERT_FALSE(p->_oturum.has_value());
+        const Json satirlar = gecmis();
+        ASSERT_EQ(satirlar.size(), 1u);
+        EXPECT_EQ(satirlar.at(0).at("sure_sn"), d.sure_satiri);
         const auto ozetler = p->findChildren<OzetPenceresi*>();
         ASSERT_EQ(ozetler.size(), d.acilir ? 1 : 0);
         if (d.acilir) {
@@ -799,6 +813,14 @@ TEST_F(AnaPencereOturum, TheSummaryOpensForSessionsOfAtLeastAMinute) {
             EXPECT_FALSE(ozetler[0]->isModal());
             EXPECT_EQ(ozetler[0]->windowTitle(), D("ozet.pencere"));
             EXPECT_TRUE(ozetler[0]->testAttribute(Qt::WA_DeleteOnClose));
+            // The focused time is the row's, in the minutes the weekly report
+            // shows for it.
+            QStringList degerler;
+            for (const auto* kutu : ozetler[0]->findChildren<vesk::arayuz::bilesenler::IstatistikKutusu*>()) {
+                degerler << kutu->deger->text();
+            }
+            EXPECT_TRUE(degerler.contains(vesk::arayuz::bilesenler::sure_ozeti(static_cast<double>(d.sure_satiri))))
+                << degerler.join(u'|').toStdString();
         }
         p->hide();
     }
@@ -848,6 +870,72 @@ TEST_F(AnaPencereOturum, TheEmergencyExitAcceptedAfterTheTimeRanOutWritesOneRow)
     ASSERT_EQ(satirlar.size(), 1u);
     EXPECT_EQ(satirlar.at(0).at("tamamlandi"), true);
     EXPECT_EQ(p->findChildren<vesk::arayuz::ozet_penceresi::OzetPenceresi*>().size(), 1);
+}
+
+// --- The ring's texts --------------------------------------------------------------------------
+
+// A Pomodoro session of twelve cycles in its tenth, the longest sub-text the
+// ring shows, in a window of that size.
+std::unique_ptr<ap::AnaPencere> pomodoro_penceresi(AnaPencereOrtami& o, QSize boyut) {
+    vo::Oturum kayit = vo::yeni(12 * 1800 - 300, {"oyun"}, {}, false, {}, true, false, o.saat);
+    auto p = o.pencere(kayit);
+    p->_zamanlayici->stop();
+    p->resize(boyut);
+    p->show();
+    QCoreApplication::processEvents();
+    o.saat.ilerle(9 * 1800 + 100);
+    p->_tazele();
+    return p;
+}
+
+// The sub-text ("Cycle 10 of 12 · Ends at …") stays inside the ring's track
+// in every language, at the first size of the window and at its smallest.
+TEST_F(AnaPencereOturum, TheRingsSubTextFitsInsideTheRingInEveryLanguage) {
+    namespace b = vesk::arayuz::bilesenler;
+    vesk::test::tema_ve_stili_kur();
+    for (const QString& kod : vesk::ceviri::KODLAR()) {
+        vesk::arayuz::dil::uygula(vesk::test::uygulama(), kod);
+        for (const QSize boyut : {QSize(540, 780), QSize(500, 700)}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2x%3").arg(kod).arg(boyut.width()).arg(boyut.height()).toStdString());
+            vesk::test::veri_dizinini_temizle();
+            AnaPencereOrtami o;
+            auto p = pomodoro_penceresi(o, boyut);
+            const b::HalkaSayac& halka = *p->_halka;
+            ASSERT_TRUE(halka.alt().contains(QStringLiteral("10")) && halka.alt().contains(QStringLiteral("12")))
+                << halka.alt().toStdString();
+            const b::HalkaGeometrisi g = b::_halka_geometrisi(halka.width(), halka.height());
+            QFont yazi = halka.font();
+            yazi.setPixelSize(g.alt_piksel);
+            const b::AltYazi alt = b::_alt_yazi(g, yazi, halka.alt());
+            const QFontMetricsF olcu(alt.yazi);
+            // The inner edge of the track, at the lower edge of the text line.
+            const double ic_yaricap = g.kutu.width() / 2.0 - g.kalinlik / 2.0;
+            const double asagi = g.alt_kutusu.center().y() + olcu.height() / 2.0 - g.kutu.center().y();
+            const double kiris = 2.0 * std::sqrt(ic_yaricap * ic_yaricap - asagi * asagi);
+            EXPECT_LE(olcu.horizontalAdvance(alt.metin), kiris) << alt.metin.toStdString();
+            // Still a readable size, and the cycle is never cut away.
+            EXPECT_GE(alt.yazi.pixelSize(), 10);
+            EXPECT_TRUE(alt.metin.contains(QStringLiteral("10"))) << alt.metin.toStdString();
+            p->hide();
+        }
+    }
+    vesk::arayuz::dil::uygula(vesk::test::uygulama(), QStringLiteral("en"));
+}
+
+TEST_F(AnaPencereOturum, TheRingInRussianArabicAndEnglish) {
+    std::vector<std::unique_ptr<AnaPencereOrtami>> ortamlar;
+    for (const char* kod : {"ru", "ar", "en"}) {
+        vesk::arayuz::dil::uygula(vesk::test::uygulama(), QString::fromLatin1(kod));
+        for (const QSize boyut : {QSize(540, 780), QSize(500, 700)}) {
+            const QString ad = QStringLiteral("ana_pencere_oturum_halka_%1_%2").arg(QString::fromLatin1(kod)).arg(boyut.width());
+            vesk::test::iki_temada_kaydet(ad, [&]() -> std::unique_ptr<QWidget> {
+                vesk::test::veri_dizinini_temizle();
+                AnaPencereOrtami& o = *ortamlar.emplace_back(std::make_unique<AnaPencereOrtami>());
+                return pomodoro_penceresi(o, boyut);
+            });
+        }
+    }
+    vesk::arayuz::dil::uygula(vesk::test::uygulama(), QStringLiteral("en"));
 }
 
 // --- Screenshots ---------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -235,6 +236,46 @@ TEST(HalkaGeometrisi, OrnekBoyutlar) {
         dikdortgen_esit(g.merkez_kutusu, d.sol, d.merkez_ust, d.kenar, d.merkez_h);
         EXPECT_EQ(g.alt_piksel, d.alt_piksel);
         dikdortgen_esit(g.alt_kutusu, d.sol, d.alt_ust, d.kenar, d.alt_h);
+    }
+}
+
+// The sub-text keeps its size while it fits, then shrinks to two thirds at
+// most, then loses its middle; it is never wider than the room inside the
+// track.
+TEST(HalkaGeometrisi, AltYaziHalkaninIcineSigar) {
+    const struct {
+        int kenar;
+        int harf;  // "x" repeated
+        bool ayni_boy;
+        bool kisalir;
+    } durumlar[] = {
+        {260, 4, true, false},
+        {400, 10, true, false},
+        {260, 40, false, true},
+        {220, 400, false, true},
+        {100, 30, true, true},  // already at 10 px
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(std::to_string(d.kenar) + " " + std::to_string(d.harf));
+        const b::HalkaGeometrisi g = b::_halka_geometrisi(d.kenar, d.kenar);
+        // The room is inside the circle at the box's lower edge.
+        const double ic = g.kutu.width() / 2.0 - g.kalinlik / 2.0;
+        const double asagi = g.alt_kutusu.bottom() - g.kutu.center().y();
+        EXPECT_GT(g.alt_genislik, 0.0);
+        EXPECT_LT(g.alt_genislik, 2.0 * std::sqrt(ic * ic - asagi * asagi));
+        QFont yazi;
+        yazi.setPixelSize(g.alt_piksel);
+        const QString metin(d.harf, u'x');
+        const b::AltYazi alt = b::_alt_yazi(g, yazi, metin);
+        EXPECT_LE(QFontMetricsF(alt.yazi).horizontalAdvance(alt.metin), g.alt_genislik);
+        EXPECT_EQ(alt.yazi.pixelSize() == g.alt_piksel, d.ayni_boy);
+        const int en_kucuk = std::max(10, (g.alt_piksel * 2 + 2) / 3);
+        EXPECT_GE(alt.yazi.pixelSize(), en_kucuk);
+        EXPECT_EQ(alt.metin != metin, d.kisalir);
+        // Elided only at the smallest size.
+        if (d.kisalir) {
+            EXPECT_EQ(alt.yazi.pixelSize(), en_kucuk);
+        }
     }
 }
 

@@ -68,6 +68,31 @@ TEST(CalisanProgramlar, OffersTheUsersProgramsOnly) {
     EXPECT_EQ(sunulan, (QStringList{u("firefox-esr"), u("notes")}));
 }
 
+TEST(CalisanProgramlar, LeavesOutProgramsWithNoFileOnDisk) {
+    vesk::test::SahteSurecler surecler;
+    surecler.dosyasiz(surecler.surec_ekle(u("memfd:sealed-0a1b"), 0, u("/memfd:sealed-0a1b")));
+    surecler.dosyasiz(surecler.surec_ekle(u("removed"), 0, u("/opt/removed/removed")));
+    // One name, two processes: the one with a file offers it.
+    surecler.dosyasiz(surecler.surec_ekle(u("notes"), 0, u("/tmp/notes")));
+    surecler.surec_ekle(u("notes"), 0, u("/opt/notes/notes"));
+    surecler.surec_ekle(u("editor"), 0, u("/usr/bin/editor"));
+    EXPECT_EQ(ap::calisan_programlar(surecler, {}), (QStringList{u("editor"), u("notes")}));
+}
+
+#ifndef _WIN32
+// Ticking one of these, run as root, would end every script of the machine
+// for the session.
+TEST(CalisanProgramlar, LeavesOutShellsInterpretersAndCoreTools) {
+    vesk::test::SahteSurecler surecler;
+    for (const char* ad : {"bash", "dash", "sh", "zsh", "fish", "python3.11", "perl", "env", "timeout", "sudo",
+                           "su", "pkexec", "nohup", "setsid", "xargs", "runuser", "tcsh", "csh", "ksh"}) {
+        surecler.surec_ekle(u(ad), 0, u("/usr/bin/") + u(ad));
+    }
+    surecler.surec_ekle(u("discord"), 0, u("/opt/discord/discord"));
+    EXPECT_EQ(ap::calisan_programlar(surecler, {}), QStringList{u("discord")});
+}
+#endif
+
 TEST(CalisanProgramlar, OneRowPerNameInCodePointOrder) {
     vesk::test::SahteSurecler surecler;
     surecler.surec_ekle(u("zed"), 0, u("/usr/bin/zed"));

@@ -117,6 +117,11 @@ void SahteSurecler::ad_hatasi(Pid pid, std::optional<HataTuru> tur) {
     if (auto yer = tablo_.find(pid); yer != tablo_.end()) yer->second.ad_hatasi = tur;
 }
 
+void SahteSurecler::dosyasiz(Pid pid) {
+    std::lock_guard kilit(m_);
+    if (auto yer = tablo_.find(pid); yer != tablo_.end()) yer->second.dosyasiz = true;
+}
+
 void SahteSurecler::listeleme_hatasi(std::optional<SurecHatasi> hata) {
     std::lock_guard kilit(m_);
     listeleme_hatasi_ = std::move(hata);
@@ -190,6 +195,13 @@ std::vector<platform::SurecBilgisi> SahteSurecler::listele() {
     std::vector<platform::SurecBilgisi> sonuc;
     for (const auto& [pid, s] : tablo_) sonuc.push_back(bilgi(pid, s));
     return sonuc;
+}
+
+bool SahteSurecler::yurutulebilir_dosya_mi(const platform::SurecBilgisi& surec) {
+    std::lock_guard kilit(m_);
+    const Surec* s = bul(surec.pid, surec.kimlik);
+    // A process gone by now is judged by its path, as the system would.
+    return s == nullptr ? !surec.yol.isEmpty() : !s->yol.isEmpty() && !s->dosyasiz;
 }
 
 std::unique_ptr<platform::SurecTutamagi> SahteSurecler::tutamak(Pid pid, std::optional<std::uint64_t> kimlik) {

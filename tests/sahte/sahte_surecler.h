@@ -49,6 +49,9 @@ public:
     // Terminating this process fails with this kind (it keeps running);
     // none: terminating ends it again.
     void sonlandirma_hatasi(Pid pid, std::optional<HataTuru> tur);
+    // The executable of this process is no regular file on disk (an
+    // anonymous memory file): yurutulebilir_dosya_mi says false for it.
+    void dosyasiz(Pid pid);
     // The image name of this process cannot be read (handles' ad()).
     void ad_hatasi(Pid pid, std::optional<HataTuru> tur);
     // Every listing fails with this error until cleared.
@@ -89,6 +92,7 @@ public:
     // --- The interface -------------------------------------------------------
     Pid kendi_pid() const override;
     std::vector<platform::SurecBilgisi> listele() override;
+    bool yurutulebilir_dosya_mi(const platform::SurecBilgisi& surec) override;
     std::unique_ptr<platform::SurecTutamagi> ac(Pid pid) override;
     std::unique_ptr<platform::SurecTutamagi> ac_listeden(const platform::SurecBilgisi& surec) override;
     std::vector<platform::Baglanti> baglantilar(bool yalniz_tcp = false) override;
@@ -106,6 +110,7 @@ private:
         std::optional<HataTuru> sonlandirma_hatasi;
         std::optional<HataTuru> ad_hatasi;
         bool cekirdek = false;
+        bool dosyasiz = false;
     };
 
     static platform::SurecBilgisi bilgi(Pid pid, const Surec& s);

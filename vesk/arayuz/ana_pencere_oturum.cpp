@@ -363,7 +363,9 @@ void AnaPencere::_oturumu_kapat(bool tamamlandi) {
         _atlanan.insert(kayit->kaynak);
         gunluk::korumali([&] { zamanlama::atla(kayit->kaynak); });
     }
-    const double sure = std::min(saat.simdi(), kayit->bitis) - kayit->baslangic;
+    // Whole seconds: the row, the summary's threshold and its focused time
+    // all use the same figure.
+    const double sure = kayit->odak_sn(saat);
     Json adlar_json = Json::object();
     for (const auto& [ad, sayi] : adlar) adlar_json[ad.toStdString()] = sayi;
     gunluk::korumali(

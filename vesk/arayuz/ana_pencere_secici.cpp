@@ -58,6 +58,9 @@ QStringList calisan_programlar(platform::SurecHizmeti& surecler, const QStringLi
         // of a hard session, which runs the same file, is left out too.
         if (ad.isEmpty() || surec.pid == kendi_pid || ayarlar::korunan_mu(ad)) continue;
         if (platform::sistem_klasorunde_mi(surec.yol, sistem_klasorleri)) continue;
+        // A program run from an anonymous memory file ("memfd:…") or from
+        // a file since removed is no program a user could name on disk.
+        if (adlar.contains(ad) || !surecler.yurutulebilir_dosya_mi(surec)) continue;
         adlar.insert(ad);
     }
     QStringList sirali(adlar.begin(), adlar.end());

@@ -122,7 +122,34 @@ HalkaGeometrisi _halka_geometrisi(int genislik, int yukseklik) {
     g.merkez_kutusu = QRectF(g.kutu.left(), g.kutu.center().y() - g.cap * 0.16, g.kutu.width(), g.cap * 0.24);
     g.alt_piksel = std::max(10, static_cast<int>(g.cap * 0.058));
     g.alt_kutusu = QRectF(g.kutu.left(), g.kutu.center().y() + g.cap * 0.1, g.kutu.width(), g.cap * 0.1);
+    // The text sits below the centre, where the circle is already narrower
+    // than its box; a quarter em of air on either side keeps it off the
+    // stroke.
+    const double ic_yaricap = g.kutu.width() / 2.0 - g.kalinlik / 2.0;
+    const double asagi = g.alt_kutusu.bottom() - g.kutu.center().y();
+    const double kiris = ic_yaricap > asagi ? 2.0 * std::sqrt(ic_yaricap * ic_yaricap - asagi * asagi) : 0.0;
+    g.alt_genislik = std::max(0.0, kiris - g.alt_piksel / 2.0);
     return g;
+}
+
+AltYazi _alt_yazi(const HalkaGeometrisi& g, const QFont& yazi, const QString& metin) {
+    AltYazi alt{yazi, metin};
+    const auto genislik = [&metin](const QFont& f) { return QFontMetricsF(f).horizontalAdvance(metin); };
+    const double tam = genislik(yazi);
+    if (tam <= g.alt_genislik) return alt;
+    // A long translation first gets a smaller size, down to two thirds
+    // (never below 10 px, to stay readable); what still does not fit loses
+    // its middle, so the cycle at the start and the end time stay.
+    const int en_kucuk = std::max(10, static_cast<int>(std::ceil(g.alt_piksel * 2.0 / 3.0)));
+    int piksel = std::clamp(static_cast<int>(std::floor(g.alt_piksel * g.alt_genislik / tam)), en_kucuk,
+                            std::max(en_kucuk, g.alt_piksel));
+    alt.yazi.setPixelSize(piksel);
+    // Widths do not shrink exactly with the size.
+    while (piksel > en_kucuk && genislik(alt.yazi) > g.alt_genislik) alt.yazi.setPixelSize(--piksel);
+    if (genislik(alt.yazi) > g.alt_genislik) {
+        alt.metin = QFontMetricsF(alt.yazi).elidedText(metin, Qt::ElideMiddle, g.alt_genislik);
+    }
+    return alt;
 }
 
 HalkaSayac::HalkaSayac(QWidget* ebeveyn) : QWidget(ebeveyn) {
@@ -166,9 +193,10 @@ void HalkaSayac::paintEvent(QPaintEvent*) {
 
     yazi.setPixelSize(g.alt_piksel);
     yazi.setBold(false);
-    boyaci.setFont(yazi);
+    const AltYazi alt = _alt_yazi(g, yazi, _alt);
+    boyaci.setFont(alt.yazi);
     boyaci.setPen(palet.color(QPalette::PlaceholderText));
-    boyaci.drawText(g.alt_kutusu, Qt::AlignCenter, _alt);
+    boyaci.drawText(g.alt_kutusu, Qt::AlignCenter, alt.metin);
     boyaci.end();
 }
 

@@ -146,8 +146,20 @@ struct HalkaGeometrisi {
     QRectF merkez_kutusu;
     int alt_piksel = 0;        // sub-text, pixel size
     QRectF alt_kutusu;
+    // The widest the sub-text may be: the chord inside the track at the
+    // lower edge of its box, less a margin, so it never reaches the stroke.
+    double alt_genislik = 0.0;
 };
 HalkaGeometrisi _halka_geometrisi(int genislik, int yukseklik);
+
+// The sub-text as painted: a font a little smaller than yazi and, if even
+// that is too wide, the text elided in its middle, so that it fits within
+// g.alt_genislik. yazi comes in at g.alt_piksel.
+struct AltYazi {
+    QFont yazi;
+    QString metin;
+};
+AltYazi _alt_yazi(const HalkaGeometrisi& g, const QFont& yazi, const QString& metin);
 
 // Where each bar and its two texts go.
 struct CubukYeri {

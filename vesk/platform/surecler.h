@@ -133,6 +133,11 @@ public:
     // A snapshot of what runs: no process twice, and none that ended while
     // the list was being read.
     virtual std::vector<SurecBilgisi> listele() = 0;
+    // Whether the path listele gave for this process names a regular file
+    // on disk: not so for a program run from an anonymous memory file
+    // ("memfd:…"), nor for one whose file has gone. It looks at the disk, so
+    // it is asked off the blocker's scans (the running-program picker).
+    virtual bool yurutulebilir_dosya_mi(const SurecBilgisi& surec) = 0;
     // A handle on the process with this id; SurecYok (also for an id <= 0).
     virtual std::unique_ptr<SurecTutamagi> ac(Pid pid) = 0;
     // A handle on a process from listele, but only while its id still belongs

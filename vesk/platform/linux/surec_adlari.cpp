@@ -22,11 +22,20 @@ const SurecAdlari& linux_adlari() {
             // The message bus, rights, remote access, network, disks, sound.
             "dbus-daemon", "dbus-broker", "dbus-broker-launch", "polkitd", "sshd", "networkmanager",
             "wpa_supplicant", "udisksd", "pipewire", "pipewire-pulse", "wireplumber", "pulseaudio",
+            // Shells and the system's own interpreters: scripts of the system
+            // and of the desktop run in them, and ending them for a session
+            // (run as root: every one on the machine) breaks far more than
+            // the program a user meant.
+            "sh", "bash", "dash", "zsh", "fish", "ksh", "tcsh", "csh", "python3", "perl",
+            // Tools that other programs run through or that carry a login
+            // or a change of user.
+            "env", "timeout", "nohup", "setsid", "xargs", "sudo", "su", "runuser", "pkexec",
             // This program.
             "varnoquill",
         },
-        // systemd-journald, systemd-logind, systemd-udevd and the rest.
-        {"systemd-"},
+        // systemd-journald, systemd-logind, systemd-udevd and the rest; and
+        // python3 under the versioned name its link leads to (python3.11).
+        {"systemd-", "python3."},
         {
             "firefox", "firefox-esr", "firefox-bin", "librewolf", "waterfox",
             "chromium", "chromium-browser", "chrome", "google-chrome", "brave", "msedge", "opera", "vivaldi-bin",

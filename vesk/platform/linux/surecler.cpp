@@ -29,6 +29,7 @@
 #include <spawn.h>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
@@ -394,6 +395,16 @@ public:
         // Processes gone since are forgotten.
         std::erase_if(bilinen_, [this](const auto& girdi) { return girdi.second.tarama != tarama_; });
         return sonuc;
+    }
+
+    bool yurutulebilir_dosya_mi(const SurecBilgisi& surec) override {
+        // The kernel names a memory file "/memfd:<name>", a path with no
+        // file behind it; a removed file's path leads nowhere either, unless
+        // an upgrade has put the program's new file there.
+        if (surec.yol.isEmpty()) return false;
+        struct stat bilgi {};
+        if (::stat(QFile::encodeName(surec.yol).constData(), &bilgi) != 0) return false;
+        return S_ISREG(bilgi.st_mode);
     }
 
     std::unique_ptr<SurecTutamagi> ac(Pid pid) override { return tutamak_ac(pid); }

@@ -3,6 +3,7 @@
 #include "destek/pencere_goruntusu.h"
 #include "destek/test_destek.h"
 #include "sahte/sahte_sorucu.h"
+#include "vesk/arayuz/dil.h"
 #include "vesk/arayuz/sarvimonte_tema/simgeler.h"
 #include "vesk/ceviri.h"
 #include "vesk/profiller.h"
@@ -14,6 +15,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
@@ -369,6 +371,38 @@ TEST_F(ZamanlamaPenceresiSimge, EksikSimgeGunlugeYazilirPencereAcilir) {
     const QString gunluk = vesk::test::gunluk_metni();
     EXPECT_TRUE(gunluk.contains("WARNING vesk.arayuz.zamanlama_penceresi: Simge yuklenemedi (add)")) << gunluk.toStdString();
     EXPECT_TRUE(gunluk.contains("Simge yuklenemedi (delete)"));
+}
+
+// A time reads hours then minutes in every language: in a right-to-left one
+// the field must not turn its parts round, and the part a user clicks on the
+// right is the minutes, which a step changes.
+TEST_F(ZamanlamaPenceresiTesti, SagdanSolaDilleSaatAlanlariSoldanSagaOkunur) {
+    vesk::arayuz::dil::uygula(vesk::test::uygulama(), "ar");
+    ZamanlamaPenceresi d({}, &sorucu);
+    const Parcalar p = parcalar(d);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    EXPECT_EQ(d.layoutDirection(), Qt::RightToLeft);
+    for (QTimeEdit* alan : {p.bas, p.bit}) {
+        EXPECT_EQ(alan->layoutDirection(), Qt::LeftToRight);
+        EXPECT_EQ(alan->sectionAt(0), QDateTimeEdit::HourSection);
+        EXPECT_EQ(alan->sectionAt(1), QDateTimeEdit::MinuteSection);
+        auto* satir = alan->findChild<QLineEdit*>();
+        ASSERT_NE(satir, nullptr);
+        EXPECT_EQ(satir->layoutDirection(), Qt::LeftToRight);
+    }
+
+    auto* satir = p.bas->findChild<QLineEdit*>();
+    QTest::mouseClick(satir, Qt::LeftButton, Qt::NoModifier, QPoint(satir->width() - 3, satir->height() / 2));
+    EXPECT_EQ(p.bas->currentSection(), QDateTimeEdit::MinuteSection);
+    for (int i = 0; i < 10; ++i) QTest::keyClick(p.bas, Qt::Key_Up);
+    EXPECT_EQ(p.bas->time(), QTime(9, 10));
+    QTest::mouseClick(p.ekle, Qt::LeftButton);
+    const auto z = d.zamanlamalar();
+    vesk::arayuz::dil::uygula(vesk::test::uygulama(), "en");
+    ASSERT_EQ(z.size(), 1u);
+    EXPECT_EQ(z[0]["baslangic"], "09:10");
+    EXPECT_EQ(z[0]["bitis"], "12:00");
 }
 
 // --- Screenshot ----------------------------------------------------------------------------

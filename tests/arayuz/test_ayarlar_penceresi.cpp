@@ -447,10 +447,10 @@ TEST_F(AyarlarTesti, Layout) {
 }
 
 TEST_F(AyarlarTesti, Screenshots) {
-    vesk::test::iki_temada_kaydet("ayarlar", [this] { return pencere(); });
+    vesk::test::iki_dilde_kaydet("ayarlar", [this] { return pencere(); });
     // With an update address and the outcome of a check in the status line.
     denetim([] { return std::optional<YeniSurum>(YeniSurum{"1.2.0", "https://example.org/indir"}); });
-    vesk::test::iki_temada_kaydet("ayarlar_guncelleme", [this] {
+    vesk::test::iki_dilde_kaydet("ayarlar_guncelleme", [this] {
         auto w = pencere();
         w->_kontrol_bitti(std::nullopt, std::make_exception_ptr(GuncellemeHatasi(
                                             "Host guncelleme.example.org not found")));

@@ -189,5 +189,5 @@ TEST_F(HakkindaTesti, WideningKeepsTheTopRowAndTheLogButtonAtTheLeft) {
 }
 
 TEST_F(HakkindaTesti, Screenshots) {
-    vesk::test::iki_temada_kaydet("hakkinda", [] { return std::make_unique<HakkindaPenceresi>(); });
+    vesk::test::iki_dilde_kaydet("hakkinda", [] { return std::make_unique<HakkindaPenceresi>(); });
 }

@@ -268,9 +268,9 @@ TEST_F(RaporPenceresiTesti, EkranGoruntusu) {
         ist::kaydet(an(gun, 9), an(gun, 9) + dakika[i] * 60, i % 3 != 0, i + 2,
                     {{"youtube.com", i + 1}, {"discord", 2}, {"steam", i % 2}, {"reddit.com", 1}, {"twitch.tv", 1}});
     }
-    vesk::test::iki_temada_kaydet(QStringLiteral("rapor_penceresi"),
+    vesk::test::iki_dilde_kaydet(QStringLiteral("rapor_penceresi"),
                                   [this] { return std::make_unique<RaporPenceresi>(saat); });
     ist::sifirla();
-    vesk::test::iki_temada_kaydet(QStringLiteral("rapor_penceresi_bos"),
+    vesk::test::iki_dilde_kaydet(QStringLiteral("rapor_penceresi_bos"),
                                   [this] { return std::make_unique<RaporPenceresi>(saat); });
 }

@@ -409,13 +409,19 @@ TEST_F(ZamanlamaPenceresiTesti, SagdanSolaDilleSaatAlanlariSoldanSagaOkunur) {
 
 TEST_F(ZamanlamaPenceresiTesti, EkranGoruntusu) {
     vesk::profiller::kaydet("Deep work", {"game"}, {});
-    vesk::test::iki_temada_kaydet(QStringLiteral("zamanlama_penceresi"), [this] {
+    vesk::test::iki_dilde_kaydet(QStringLiteral("zamanlama_penceresi"), [this] {
         auto d = std::make_unique<ZamanlamaPenceresi>(
             std::vector<Json>{giris({0, 1, 2, 3, 4}, "09:00", "12:00"),
                               giris({5, 6}, "10:00", "11:30", true, "Deep work"),
                               giris({0, 1, 2, 3, 4, 5, 6}, "23:00", "07:00")},
             &sorucu);
-        parcalar(*d).liste->item(1)->setSelected(true);
+        const Parcalar p = parcalar(*d);
+        p.liste->item(1)->setSelected(true);
+        // Hours before minutes in either direction of the window.
+        for (QTimeEdit* alan : {p.bas, p.bit}) {
+            EXPECT_EQ(alan->layoutDirection(), Qt::LeftToRight);
+            EXPECT_EQ(alan->sectionAt(0), QDateTimeEdit::HourSection);
+        }
         return d;
     });
 }

@@ -4,6 +4,7 @@
 #include "destek/test_destek.h"
 #include "sahte/sahte_saat.h"
 #include "vesk/arayuz/bilesenler.h"
+#include "vesk/arayuz/dil.h"
 #include "vesk/ceviri.h"
 #include "vesk/istatistik.h"
 
@@ -192,6 +193,34 @@ TEST_F(RaporPenceresiTesti, HaftaninRakamlari) {
     EXPECT_EQ(p.satirlar[0].sayi, D("rapor.deneme", {{"sayi", 5}}));
     EXPECT_EQ(p.satirlar[1].ad, "x.example");
     EXPECT_EQ(p.satirlar[1].sayi, D("rapor.deneme", {{"sayi", 4}}));
+}
+
+// The most-blocked names are Latin: in a right-to-left window they still
+// start at the right edge, under the card's title, and the counts stand on
+// the left.
+TEST_F(RaporPenceresiTesti, EnCokEngellenenAdlarDuzenYonundeBaslar) {
+    ist::kaydet(an(BUGUN, 8), an(BUGUN, 9), true, 9, {{"youtube.com", 6}, {"steam", 3}});
+    for (const char* kod : {"en", "ar"}) {
+        SCOPED_TRACE(kod);
+        vesk::arayuz::dil::uygula(vesk::test::uygulama(), kod);
+        const bool sagdan_sola = QString::fromLatin1(kod) == "ar";
+        RaporPenceresi d(saat);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        const Parcalar p = parcalar(d);
+        ASSERT_EQ(p.satirlar.size(), 2u);
+        for (const auto& satir : p.satirlar) {
+            SCOPED_TRACE(satir.ad.toStdString());
+            const vesk::test::Kenarlar kenar = vesk::test::yazi_kenarlari(*satir.ad_etiketi);
+            EXPECT_LT(sagdan_sola ? kenar.sag : kenar.sol, 4);
+            EXPECT_GT(sagdan_sola ? kenar.sol : kenar.sag, 100);
+            const int ad_x = satir.ad_etiketi->mapTo(&d, QPoint()).x();
+            const int sayi_x = satir.sayi_etiketi->mapTo(&d, QPoint()).x();
+            EXPECT_EQ(sayi_x < ad_x, sagdan_sola);
+        }
+    }
+    vesk::arayuz::dil::uygula(vesk::test::uygulama(), "en");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 TEST_F(RaporPenceresiTesti, AltiAddanBesSatirDuzMetin) {

@@ -19,7 +19,6 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -65,30 +64,6 @@ inline void iki_temada_kaydet(const QString& ad, const std::function<std::unique
     }
     EXPECT_NE(koseler[0], koseler[1]);
     semaya_gec(platform::RenkSemasi::Light);
-}
-
-// How far the drawn text of a shown widget stays from its left and its right
-// edge, in pixels: columns that hold nothing but the colour of the top-left
-// corner count as empty. Both are the full width when nothing is drawn.
-struct Kenarlar {
-    int sol = 0;
-    int sag = 0;
-};
-inline Kenarlar yazi_kenarlari(QWidget& arac) {
-    const QImage resim = arac.grab().toImage();
-    const QRgb zemin = resim.pixel(0, 0);
-    int ilk = resim.width();
-    int son = -1;
-    for (int x = 0; x < resim.width(); ++x) {
-        for (int y = 0; y < resim.height(); ++y) {
-            if (resim.pixel(x, y) == zemin) continue;
-            ilk = std::min(ilk, x);
-            son = std::max(son, x);
-            break;
-        }
-    }
-    if (son < 0) return {resim.width(), resim.width()};
-    return {ilk, resim.width() - 1 - son};
 }
 
 // The window of kur in English and again in Arabic, the language that lays

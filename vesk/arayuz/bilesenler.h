@@ -25,6 +25,7 @@ class QLabel;
 
 namespace vesk::arayuz::bilesenler {
 
+using sarvimonte_tema::basa_yasla;
 using sarvimonte_tema::IstatistikKutusu;
 using sarvimonte_tema::Kart;
 

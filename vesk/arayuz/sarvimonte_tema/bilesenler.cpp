@@ -3,6 +3,7 @@
 #include "vesk/arayuz/sarvimonte_tema/belirtecler.h"
 #include "vesk/arayuz/sarvimonte_tema/tema.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -18,6 +19,34 @@ QFont _yazi(const QWidget& kaynak, std::optional<int> punto, bool kalin) {
 QFont baslik_yazisi(const QWidget& kaynak) { return _yazi(kaynak, PUNTO_BASLIK, KALIN_BASLIK); }
 
 QFont alt_baslik_yazisi(const QWidget& kaynak) { return _yazi(kaynak, PUNTO_ALT_BASLIK, KALIN_ALT_BASLIK); }
+
+namespace {
+
+void yone_gore_yasla(QLabel& etiket) {
+    const Qt::Alignment dikey = etiket.alignment() & Qt::AlignVertical_Mask;
+    etiket.setAlignment(Qt::AlignAbsolute | (etiket.isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | dikey);
+}
+
+// Aligns its label again when the label's layout direction changes.
+class YonIzleyici final : public QObject {
+public:
+    explicit YonIzleyici(QLabel& etiket) : QObject(&etiket) { etiket.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* nesne, QEvent* olay) override {
+        if (olay->type() == QEvent::LayoutDirectionChange) {
+            if (auto* etiket = qobject_cast<QLabel*>(nesne)) yone_gore_yasla(*etiket);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void basa_yasla(QLabel& etiket) {
+    yone_gore_yasla(etiket);
+    if (etiket.findChild<YonIzleyici*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) new YonIzleyici(etiket);
+}
 
 // --- Kart ------------------------------------------------------------------------
 
@@ -55,8 +84,10 @@ IstatistikKutusu::IstatistikKutusu(const QString& aciklama_metni, QWidget* ebeve
     duzen->setSpacing(BOSLUK_4);
     deger = new QLabel(QStringLiteral("--"), this);
     deger->setFont(baslik_yazisi(*deger));
+    basa_yasla(*deger);
     duzen->addWidget(deger);
     aciklama = new QLabel(aciklama_metni, this);
+    basa_yasla(*aciklama);
     _aciklama_boya();
     duzen->addWidget(aciklama);
     connect(&tema_degisti_sinyali(), &TemaSinyalleri::degisti, this, &IstatistikKutusu::_aciklama_boya);

@@ -779,6 +779,9 @@ TEST_F(KurulumGorunumu, ScreenshotsInBothThemesAndSizes) {
             sahte.degistir(t.sema);
             for (const auto& g : gorunumler) {
                 vesk::test::veri_dizinini_temizle();
+                // The style sheet's arrow images live in the data folder
+                // just emptied: drawn again, as at a start.
+                vesk::arayuz::stil::uygula(vesk::test::uygulama());
                 AnaPencereOrtami o;
                 auto p = dolu_pencere(o, g.pomodoro);
                 p->_sekmeler->setCurrentIndex(g.sekme);

@@ -3,7 +3,6 @@
 #include "vesk/arayuz/sarvimonte_tema/belirtecler.h"
 #include "vesk/arayuz/sarvimonte_tema/tema.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -20,32 +19,9 @@ QFont baslik_yazisi(const QWidget& kaynak) { return _yazi(kaynak, PUNTO_BASLIK, 
 
 QFont alt_baslik_yazisi(const QWidget& kaynak) { return _yazi(kaynak, PUNTO_ALT_BASLIK, KALIN_ALT_BASLIK); }
 
-namespace {
-
-void yone_gore_yasla(QLabel& etiket) {
+void basa_yasla(QLabel& etiket) {
     const Qt::Alignment dikey = etiket.alignment() & Qt::AlignVertical_Mask;
     etiket.setAlignment(Qt::AlignAbsolute | (etiket.isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | dikey);
-}
-
-// Aligns its label again when the label's layout direction changes.
-class YonIzleyici final : public QObject {
-public:
-    explicit YonIzleyici(QLabel& etiket) : QObject(&etiket) { etiket.installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* nesne, QEvent* olay) override {
-        if (olay->type() == QEvent::LayoutDirectionChange) {
-            if (auto* etiket = qobject_cast<QLabel*>(nesne)) yone_gore_yasla(*etiket);
-        }
-        return false;
-    }
-};
-
-}  // namespace
-
-void basa_yasla(QLabel& etiket) {
-    yone_gore_yasla(etiket);
-    if (etiket.findChild<YonIzleyici*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) new YonIzleyici(etiket);
 }
 
 // --- Kart ------------------------------------------------------------------------

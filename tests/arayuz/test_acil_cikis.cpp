@@ -377,7 +377,7 @@ TEST(AcilCikisSonu, VazgecEscapeVeKapatmaReddeder) {
 // --- Screenshot ----------------------------------------------------------------------------
 
 TEST(AcilCikisEkran, IkiTemada) {
-    vesk::test::iki_temada_kaydet(QStringLiteral("acil_cikis"), [] {
+    vesk::test::iki_dilde_kaydet(QStringLiteral("acil_cikis"), [] {
         auto d = std::make_unique<ac::AcilCikis>();
         const Parcalar p = parcalar(*d);
         p.girdi->setText(hedef(p).left(17) + "q");

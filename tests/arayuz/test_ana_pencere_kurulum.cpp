@@ -16,6 +16,8 @@
 #include "vesk/yol.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,6 +34,8 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -473,6 +478,122 @@ TEST_F(Kurulum, ControlsWithoutAVisibleLabelHaveAccessibleNamesOnBothPages) {
     EXPECT_EQ(p->_profil_sil->toolTip(), p->_profil_sil->accessibleName());
 }
 
+// --- Stray input on the two boxes -------------------------------------------------------------
+//
+// The profile box replaces the lists and the language box rebuilds the
+// window: a wheel notch or an arrow key that only passes over them must do
+// neither. Only an entry the user picks in the open list acts.
+
+// One notch of the wheel over w, as the toolkit delivers it: through the
+// application, so that an event the box ignores goes on to its parents.
+void teker(QWidget* w, int aci) {
+    const QPointF yer(w->width() / 2.0, w->height() / 2.0);
+    QWheelEvent olay(yer, w->mapToGlobal(yer), QPoint(), QPoint(0, aci), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &olay);
+}
+
+// Every stray input a user gives a closed box by accident: wheel notches both
+// ways, arrow and paging keys, and a letter.
+void kazara_dokun(QComboBox* kutu) {
+    for (const int aci : {-120, 120, -120}) teker(kutu, aci);
+    kutu->setFocus();
+    for (const Qt::Key tus : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home, Qt::Key_W}) {
+        QTest::keyClick(kutu, tus);
+        // A key may open the list; the user closes it without a pick.
+        kutu->hidePopup();
+    }
+}
+
+// A real pick: the list opened, the entry made current in it, Enter.
+void listeden_sec(QComboBox* kutu, int satir) {
+    kutu->showPopup();
+    QAbstractItemView* gorunum = kutu->view();
+    ASSERT_TRUE(gorunum->isVisible());
+    gorunum->setCurrentIndex(gorunum->model()->index(satir, kutu->modelColumn()));
+    QTest::keyClick(gorunum, Qt::Key_Return);
+}
+
+TEST_F(Kurulum, AStrayWheelOrKeyOverTheProfileBoxKeepsTheLists) {
+    vesk::profiller::kaydet("Work", {"steam"}, {"reddit.com"});
+    vesk::profiller::kaydet("Evening", {}, {"youtube.com"});
+    auto p = ortam.pencere();
+    p->show();
+    p->_program_ekle({"oyun", "sohbet", "video"});
+    p->_site_ekle({"a.example", "b.example"});
+    // One typed and not yet added.
+    p->_site_girdisi->setText("c.example");
+    const QByteArray once = vesk::test::dosya_oku(ay::AYARLAR_DOSYASI());
+
+    kazara_dokun(p->_profil);
+    EXPECT_EQ(p->_profil->currentIndex(), 0);
+    EXPECT_EQ(ogeler(p->_programlar), (QStringList{"oyun", "sohbet", "video"}));
+    EXPECT_EQ(ogeler(p->_siteler), (QStringList{"a.example", "b.example"}));
+    EXPECT_EQ(p->_site_girdisi->text(), "c.example");
+    EXPECT_EQ(vesk::test::dosya_oku(ay::AYARLAR_DOSYASI()), once);
+
+    // The wheel went on to the page, which scrolls when it is taller than
+    // the window; the box kept no focus from it.
+    p->_profil->clearFocus();
+    teker(p->_profil, -120);
+    EXPECT_FALSE(p->_profil->hasFocus());
+
+    listeden_sec(p->_profil, p->_profil->findData("Work"));
+    EXPECT_EQ(p->_profil->currentText(), "Work");
+    EXPECT_EQ(ogeler(p->_programlar), QStringList{"steam"});
+    EXPECT_EQ(ogeler(p->_siteler), QStringList{"reddit.com"});
+    EXPECT_EQ(ay::ayarlari_oku()["profil"], "Work");
+    EXPECT_TRUE(p->_profil_sil->isEnabled());
+
+    // From the keyboard: an arrow opens the list, the arrows move in it and
+    // Enter picks.
+    p->_profil->setFocus();
+    QTest::keyClick(p->_profil, Qt::Key_Down);
+    ASSERT_TRUE(p->_profil->view()->isVisible());
+    EXPECT_EQ(ogeler(p->_programlar), QStringList{"steam"});
+    QTest::keyClick(p->_profil->view(), Qt::Key_Down);
+    QTest::keyClick(p->_profil->view(), Qt::Key_Return);
+    EXPECT_EQ(p->_profil->currentText(), "Evening");
+    EXPECT_EQ(ogeler(p->_programlar), QStringList{});
+    EXPECT_EQ(ogeler(p->_siteler), QStringList{"youtube.com"});
+    EXPECT_EQ(ay::ayarlari_oku()["profil"], "Evening");
+}
+
+TEST_F(Kurulum, AStrayWheelOrKeyOverTheLanguageBoxKeepsTheWindow) {
+    vesk::arayuz::dil::uygula(vesk::test::uygulama(), "en");
+    std::unique_ptr<ap::AnaPencere> yeni;
+    int cagri = 0;
+    QPointer<ap::AnaPencere> eski = ortam.pencere(std::nullopt, [&] {
+                                            ++cagri;
+                                            yeni = ortam.pencere();
+                                        }).release();
+    eski->show();
+    eski->_program_ekle({"oyun"});
+
+    kazara_dokun(eski->_dil);
+    EXPECT_EQ(cagri, 0);
+    EXPECT_EQ(vesk::ceviri::aktif_dil(), "en");
+    EXPECT_EQ(eski->_dil->currentData().toString(), "en");
+    EXPECT_FALSE(ay::ayarlari_oku().contains("dil"));
+    EXPECT_FALSE(ay::ayarlari_oku().contains("programlar"));
+    EXPECT_TRUE(eski->isVisible());
+
+    // The entry already current, picked in the list, changes nothing either.
+    listeden_sec(eski->_dil, eski->_dil->currentIndex());
+    EXPECT_EQ(cagri, 0);
+
+    listeden_sec(eski->_dil, eski->_dil->findData("tr"));
+    EXPECT_EQ(cagri, 1);
+    EXPECT_EQ(ay::ayarlari_oku()["dil"], "tr");
+    EXPECT_EQ(ay::ayarlari_oku()["programlar"], Json::array({"oyun"}));
+    EXPECT_EQ(vesk::ceviri::aktif_dil(), "tr");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(eski);
+    ASSERT_NE(yeni, nullptr);
+    EXPECT_EQ(yeni->_dil->currentData().toString(), "tr");
+    vesk::arayuz::dil::uygula(vesk::test::uygulama(), "en");
+}
+
 // --- Look ------------------------------------------------------------------------------------------
 
 // Texts that do not fit their widget at the page's current size: labels
@@ -658,6 +779,9 @@ TEST_F(KurulumGorunumu, ScreenshotsInBothThemesAndSizes) {
             sahte.degistir(t.sema);
             for (const auto& g : gorunumler) {
                 vesk::test::veri_dizinini_temizle();
+                // The style sheet's arrow images live in the data folder
+                // just emptied: drawn again, as at a start.
+                vesk::arayuz::stil::uygula(vesk::test::uygulama());
                 AnaPencereOrtami o;
                 auto p = dolu_pencere(o, g.pomodoro);
                 p->_sekmeler->setCurrentIndex(g.sekme);

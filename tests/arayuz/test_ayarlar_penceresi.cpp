@@ -439,18 +439,47 @@ TEST_F(AyarlarTesti, Layout) {
     EXPECT_EQ(w->minimumWidth(), 460);
     bool surum_var = false;
     for (QLabel* l : w->findChildren<QLabel*>()) {
-        if (l->text() == "Varnoquill version 1.1.2") surum_var = l->objectName() == "soluk";
+        if (l->text() == u"\u2068Varnoquill\u2069 version 1.1.2") surum_var = l->objectName() == "soluk";
     }
     EXPECT_TRUE(surum_var);
     EXPECT_EQ(dugme(*w, QDialogButtonBox::Ok) != nullptr, true);
     EXPECT_EQ(w->findChild<QDialogButtonBox*>()->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
 }
 
+// The version line begins with the product's Latin name. In Arabic it must
+// still read right to left, from the right edge, as the translation is
+// written.
+TEST_F(AyarlarTesti, TheVersionLineFollowsTheLanguageNotTheLatinNameItBeginsWith) {
+    for (const char* kod : {"en", "ar"}) {
+        SCOPED_TRACE(kod);
+        vesk::arayuz::dil::uygula(vesk::test::uygulama(), kod);
+        const bool sagdan_sola = QString::fromLatin1(kod) == "ar";
+        auto w = pencere();
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        QLabel* surum = nullptr;
+        for (QLabel* l : w->findChildren<QLabel*>()) {
+            if (l->text().contains(QLatin1String(ay::SURUM))) surum = l;
+        }
+        ASSERT_NE(surum, nullptr);
+        EXPECT_EQ(surum->text().isRightToLeft(), sagdan_sola);
+        const vesk::test::Kenarlar kenar = vesk::test::yazi_kenarlari(*surum);
+        if (sagdan_sola) {
+            EXPECT_LT(kenar.sag, 4);
+            EXPECT_GT(kenar.sol, 40);
+        } else {
+            EXPECT_LT(kenar.sol, 4);
+            EXPECT_GT(kenar.sag, 40);
+        }
+    }
+    vesk::arayuz::dil::uygula(vesk::test::uygulama(), "en");
+}
+
 TEST_F(AyarlarTesti, Screenshots) {
-    vesk::test::iki_temada_kaydet("ayarlar", [this] { return pencere(); });
+    vesk::test::iki_dilde_kaydet("ayarlar", [this] { return pencere(); });
     // With an update address and the outcome of a check in the status line.
     denetim([] { return std::optional<YeniSurum>(YeniSurum{"1.2.0", "https://example.org/indir"}); });
-    vesk::test::iki_temada_kaydet("ayarlar_guncelleme", [this] {
+    vesk::test::iki_dilde_kaydet("ayarlar_guncelleme", [this] {
         auto w = pencere();
         w->_kontrol_bitti(std::nullopt, std::make_exception_ptr(GuncellemeHatasi(
                                             "Host guncelleme.example.org not found")));

@@ -89,7 +89,7 @@ TEST_F(HakkindaTesti, ShowsNameVersionRightsAndLinksInOrder) {
     QLabel* telif = etiket(pencere, utf8(ay::SIRKET));
     ASSERT_NE(telif, nullptr);
     EXPECT_EQ(telif->objectName(), "soluk");
-    EXPECT_EQ(telif->text(), D("hakkinda.telif", {{"sirket", ay::SIRKET}}));
+    EXPECT_EQ(telif->text(), D("hakkinda.telif", {{"sirket", QChar(0x2068) + utf8(ay::SIRKET) + QChar(0x2069)}}));
 
     const QString eposta = utf8(ay::DESTEK_EPOSTA);
     QLabel* destek = etiket(pencere, "mailto:");
@@ -105,6 +105,33 @@ TEST_F(HakkindaTesti, ShowsNameVersionRightsAndLinksInOrder) {
                                        utf8(" · ") + _baglanti(utf8(ay::SITE_ADRESI), D("hakkinda.site")));
     EXPECT_EQ(baglantilar->textInteractionFlags(), Qt::TextBrowserInteraction);
     EXPECT_FALSE(baglantilar->openExternalLinks());
+}
+
+// The rights line begins with the maker's Latin name. In Arabic it must
+// still read right to left, from the right edge, as the translation is
+// written; the name is kept whole inside it.
+TEST_F(HakkindaTesti, TheRightsLineFollowsTheLanguageNotTheLatinNameItBeginsWith) {
+    for (const char* kod : {"en", "ar"}) {
+        SCOPED_TRACE(kod);
+        vesk::arayuz::dil::uygula(vesk::test::uygulama(), kod);
+        const bool sagdan_sola = QString::fromLatin1(kod) == "ar";
+        HakkindaPenceresi pencere;
+        pencere.resize(560, pencere.sizeHint().height());
+        pencere.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pencere));
+        QLabel* telif = etiket(pencere, utf8(ay::SIRKET));
+        ASSERT_NE(telif, nullptr);
+        EXPECT_EQ(telif->text().isRightToLeft(), sagdan_sola);
+        const vesk::test::Kenarlar kenar = vesk::test::yazi_kenarlari(*telif);
+        if (sagdan_sola) {
+            EXPECT_LT(kenar.sag, 4);
+            EXPECT_GT(kenar.sol, 40);
+        } else {
+            EXPECT_LT(kenar.sol, 4);
+            EXPECT_GT(kenar.sag, 40);
+        }
+    }
+    vesk::arayuz::dil::uygula(vesk::test::uygulama(), "en");
 }
 
 TEST_F(HakkindaTesti, LinksOpenOnlyThroughThePlatformOpener) {
@@ -189,5 +216,5 @@ TEST_F(HakkindaTesti, WideningKeepsTheTopRowAndTheLogButtonAtTheLeft) {
 }
 
 TEST_F(HakkindaTesti, Screenshots) {
-    vesk::test::iki_temada_kaydet("hakkinda", [] { return std::make_unique<HakkindaPenceresi>(); });
+    vesk::test::iki_dilde_kaydet("hakkinda", [] { return std::make_unique<HakkindaPenceresi>(); });
 }

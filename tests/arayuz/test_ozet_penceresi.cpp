@@ -199,13 +199,13 @@ TEST_F(OzetPenceresiTesti, EbeveyniyleYokOlur) {
 // --- Screenshot ----------------------------------------------------------------------------
 
 TEST_F(OzetPenceresiTesti, EkranGoruntusu) {
-    vesk::test::iki_temada_kaydet(QStringLiteral("ozet_penceresi"), [] {
+    vesk::test::iki_dilde_kaydet(QStringLiteral("ozet_penceresi"), [] {
         auto d = std::make_unique<OzetPenceresi>(5520, true, 37,
                                                  Adlar{{"discord", 12}, {"youtube.com", 21}, {"steam", 4}}, 6);
         d->setAttribute(Qt::WA_DeleteOnClose, false);
         return d;
     });
-    vesk::test::iki_temada_kaydet(QStringLiteral("ozet_penceresi_erken"), [] {
+    vesk::test::iki_dilde_kaydet(QStringLiteral("ozet_penceresi_erken"), [] {
         auto d = std::make_unique<OzetPenceresi>(75, false, 0, Adlar{}, 0);
         d->setAttribute(Qt::WA_DeleteOnClose, false);
         return d;

@@ -282,7 +282,7 @@ TEST_F(ProgramSeciciTesti, EkranGoruntusu) {
     for (const char* ad : {"code", "gimp", "libreoffice", "spotify", "thunderbird", "vlc"}) {
         surecler.surec_ekle(u(ad), 0, u("/usr/bin/") + u(ad));
     }
-    vesk::test::iki_temada_kaydet(QStringLiteral("program_secici"), [this]() -> std::unique_ptr<QWidget> {
+    vesk::test::iki_dilde_kaydet(QStringLiteral("program_secici"), [this]() -> std::unique_ptr<QWidget> {
         auto s = secici({u("steam")});
         EXPECT_TRUE(olay_dongusu([&] { return yuklendi(*s); }));
         s->_liste->item(1)->setCheckState(Qt::Checked);
@@ -293,7 +293,7 @@ TEST_F(ProgramSeciciTesti, EkranGoruntusu) {
 
 TEST_F(ProgramSeciciTesti, EkranGoruntusuHata) {
     surecler.listeleme_hatasi(SurecHatasi(SurecHataTuru::ErisimReddedildi, "Permission denied"));
-    vesk::test::iki_temada_kaydet(QStringLiteral("program_secici_hata"), [this]() -> std::unique_ptr<QWidget> {
+    vesk::test::iki_dilde_kaydet(QStringLiteral("program_secici_hata"), [this]() -> std::unique_ptr<QWidget> {
         auto s = secici();
         EXPECT_TRUE(olay_dongusu([&] { return s->_durum->text() != D("secici.yukleniyor"); }));
         return s;

@@ -4,6 +4,7 @@
 #include "destek/test_destek.h"
 #include "sahte/sahte_saat.h"
 #include "vesk/arayuz/bilesenler.h"
+#include "vesk/arayuz/dil.h"
 #include "vesk/ceviri.h"
 #include "vesk/istatistik.h"
 
@@ -194,6 +195,34 @@ TEST_F(RaporPenceresiTesti, HaftaninRakamlari) {
     EXPECT_EQ(p.satirlar[1].sayi, D("rapor.deneme", {{"sayi", 4}}));
 }
 
+// The most-blocked names are Latin: in a right-to-left window they still
+// start at the right edge, under the card's title, and the counts stand on
+// the left.
+TEST_F(RaporPenceresiTesti, EnCokEngellenenAdlarDuzenYonundeBaslar) {
+    ist::kaydet(an(BUGUN, 8), an(BUGUN, 9), true, 9, {{"youtube.com", 6}, {"steam", 3}});
+    for (const char* kod : {"en", "ar"}) {
+        SCOPED_TRACE(kod);
+        vesk::arayuz::dil::uygula(vesk::test::uygulama(), kod);
+        const bool sagdan_sola = QString::fromLatin1(kod) == "ar";
+        RaporPenceresi d(saat);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        const Parcalar p = parcalar(d);
+        ASSERT_EQ(p.satirlar.size(), 2u);
+        for (const auto& satir : p.satirlar) {
+            SCOPED_TRACE(satir.ad.toStdString());
+            const vesk::test::Kenarlar kenar = vesk::test::yazi_kenarlari(*satir.ad_etiketi);
+            EXPECT_LT(sagdan_sola ? kenar.sag : kenar.sol, 4);
+            EXPECT_GT(sagdan_sola ? kenar.sol : kenar.sag, 100);
+            const int ad_x = satir.ad_etiketi->mapTo(&d, QPoint()).x();
+            const int sayi_x = satir.sayi_etiketi->mapTo(&d, QPoint()).x();
+            EXPECT_EQ(sayi_x < ad_x, sagdan_sola);
+        }
+    }
+    vesk::arayuz::dil::uygula(vesk::test::uygulama(), "en");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
 TEST_F(RaporPenceresiTesti, AltiAddanBesSatirDuzMetin) {
     const QString isaretli = QStringLiteral("<i>tag</i>.example");
     ist::kaydet(an(BUGUN, 8), an(BUGUN, 9), true, 33,
@@ -268,9 +297,9 @@ TEST_F(RaporPenceresiTesti, EkranGoruntusu) {
         ist::kaydet(an(gun, 9), an(gun, 9) + dakika[i] * 60, i % 3 != 0, i + 2,
                     {{"youtube.com", i + 1}, {"discord", 2}, {"steam", i % 2}, {"reddit.com", 1}, {"twitch.tv", 1}});
     }
-    vesk::test::iki_temada_kaydet(QStringLiteral("rapor_penceresi"),
+    vesk::test::iki_dilde_kaydet(QStringLiteral("rapor_penceresi"),
                                   [this] { return std::make_unique<RaporPenceresi>(saat); });
     ist::sifirla();
-    vesk::test::iki_temada_kaydet(QStringLiteral("rapor_penceresi_bos"),
+    vesk::test::iki_dilde_kaydet(QStringLiteral("rapor_penceresi_bos"),
                                   [this] { return std::make_unique<RaporPenceresi>(saat); });
 }

@@ -201,15 +201,15 @@ TEST_F(RehberTesti, EnlargingKeepsTheContentAtTheTopAndTheButtonsAtTheRight) {
 }
 
 TEST_F(RehberTesti, Screenshots) {
-    vesk::test::iki_temada_kaydet("rehber", [] { return std::make_unique<RehberPenceresi>(); });
-    vesk::test::iki_temada_kaydet("rehber_secim", [] {
+    vesk::test::iki_dilde_kaydet("rehber", [] { return std::make_unique<RehberPenceresi>(); });
+    vesk::test::iki_dilde_kaydet("rehber_secim", [] {
         auto w = std::make_unique<RehberPenceresi>();
         w->_ileri->click();
         cip(*w, "sosyal")->click();
         cip(*w, "oyun")->click();
         return w;
     });
-    vesk::test::iki_temada_kaydet("rehber_son", [] {
+    vesk::test::iki_dilde_kaydet("rehber_son", [] {
         auto w = std::make_unique<RehberPenceresi>();
         w->_ileri->click();
         w->_ileri->click();

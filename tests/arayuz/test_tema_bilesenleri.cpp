@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -114,6 +115,29 @@ TEST_F(TemaBileseni, BaslikliKartIlkOgeAltBaslikYazisi) {
 }
 
 // --- Statistic box ------------------------------------------------------------------
+
+// A value of digits alone has no direction of its own: it starts where the
+// caption starts, on the right when the layout runs right to left.
+TEST_F(TemaBileseni, IstatistikKutusuDegeriDuzenYonundeBaslar) {
+    for (const Qt::LayoutDirection yon : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(yon);
+        QGuiApplication::setLayoutDirection(yon);
+        tema::IstatistikKutusu kutu(QString::fromUtf8("\u0627\u0644\u062C\u0644\u0633\u0627\u062A"));
+        kutu.ayarla("37");
+        kutu.resize(240, kutu.sizeHint().height());
+        kutu.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&kutu));
+        const vesk::test::Kenarlar kenar = vesk::test::yazi_kenarlari(*kutu.deger);
+        if (yon == Qt::RightToLeft) {
+            EXPECT_LT(kenar.sag, 4);
+            EXPECT_GT(kenar.sol, 100);
+        } else {
+            EXPECT_LT(kenar.sol, 4);
+            EXPECT_GT(kenar.sag, 100);
+        }
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
 
 TEST_F(TemaBileseni, IstatistikKutusuYapisi) {
     tema::IstatistikKutusu kutu("Odak süresi");

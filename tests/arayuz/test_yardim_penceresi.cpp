@@ -381,14 +381,16 @@ TEST(YardimSayfalari, LinksBetweenPagesLeadToPages) {
 
 TEST_F(YardimTesti, Screenshots) {
     _yardim_kokunu_ayarla({});
-    for (const char* dil : {"en", "tr"}) {
+    // Arabic has no pages of its own: the English ones in a window laid out
+    // right to left.
+    for (const char* dil : {"en", "tr", "ar"}) {
         ay::ayar_yaz("dil", dil);
-        vesk::ceviri::dili_ayarla(dil);
+        vesk::arayuz::dil::uygula(vesk::test::uygulama(), dil);
         vesk::test::iki_temada_kaydet(QStringLiteral("yardim_") + dil, [] { return std::make_unique<YardimPenceresi>(); });
         for (const char* konu : {"engelleme", "gizlilik", "sorun"}) {
             vesk::test::iki_temada_kaydet(QStringLiteral("yardim_%1_%2").arg(konu, dil),
                                           [konu] { return std::make_unique<YardimPenceresi>(nullptr, konu); });
         }
     }
-    vesk::ceviri::dili_ayarla("en");
+    vesk::arayuz::dil::uygula(vesk::test::uygulama(), "en");
 }

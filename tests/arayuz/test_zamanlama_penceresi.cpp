@@ -3,6 +3,7 @@
 #include "destek/pencere_goruntusu.h"
 #include "destek/test_destek.h"
 #include "sahte/sahte_sorucu.h"
+#include "vesk/arayuz/dil.h"
 #include "vesk/arayuz/sarvimonte_tema/simgeler.h"
 #include "vesk/ceviri.h"
 #include "vesk/profiller.h"
@@ -14,6 +15,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
@@ -371,17 +373,55 @@ TEST_F(ZamanlamaPenceresiSimge, EksikSimgeGunlugeYazilirPencereAcilir) {
     EXPECT_TRUE(gunluk.contains("Simge yuklenemedi (delete)"));
 }
 
+// A time reads hours then minutes in every language: in a right-to-left one
+// the field must not turn its parts round, and the part a user clicks on the
+// right is the minutes, which a step changes.
+TEST_F(ZamanlamaPenceresiTesti, SagdanSolaDilleSaatAlanlariSoldanSagaOkunur) {
+    vesk::arayuz::dil::uygula(vesk::test::uygulama(), "ar");
+    ZamanlamaPenceresi d({}, &sorucu);
+    const Parcalar p = parcalar(d);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    EXPECT_EQ(d.layoutDirection(), Qt::RightToLeft);
+    for (QTimeEdit* alan : {p.bas, p.bit}) {
+        EXPECT_EQ(alan->layoutDirection(), Qt::LeftToRight);
+        EXPECT_EQ(alan->sectionAt(0), QDateTimeEdit::HourSection);
+        EXPECT_EQ(alan->sectionAt(1), QDateTimeEdit::MinuteSection);
+        auto* satir = alan->findChild<QLineEdit*>();
+        ASSERT_NE(satir, nullptr);
+        EXPECT_EQ(satir->layoutDirection(), Qt::LeftToRight);
+    }
+
+    auto* satir = p.bas->findChild<QLineEdit*>();
+    QTest::mouseClick(satir, Qt::LeftButton, Qt::NoModifier, QPoint(satir->width() - 3, satir->height() / 2));
+    EXPECT_EQ(p.bas->currentSection(), QDateTimeEdit::MinuteSection);
+    for (int i = 0; i < 10; ++i) QTest::keyClick(p.bas, Qt::Key_Up);
+    EXPECT_EQ(p.bas->time(), QTime(9, 10));
+    QTest::mouseClick(p.ekle, Qt::LeftButton);
+    const auto z = d.zamanlamalar();
+    vesk::arayuz::dil::uygula(vesk::test::uygulama(), "en");
+    ASSERT_EQ(z.size(), 1u);
+    EXPECT_EQ(z[0]["baslangic"], "09:10");
+    EXPECT_EQ(z[0]["bitis"], "12:00");
+}
+
 // --- Screenshot ----------------------------------------------------------------------------
 
 TEST_F(ZamanlamaPenceresiTesti, EkranGoruntusu) {
     vesk::profiller::kaydet("Deep work", {"game"}, {});
-    vesk::test::iki_temada_kaydet(QStringLiteral("zamanlama_penceresi"), [this] {
+    vesk::test::iki_dilde_kaydet(QStringLiteral("zamanlama_penceresi"), [this] {
         auto d = std::make_unique<ZamanlamaPenceresi>(
             std::vector<Json>{giris({0, 1, 2, 3, 4}, "09:00", "12:00"),
                               giris({5, 6}, "10:00", "11:30", true, "Deep work"),
                               giris({0, 1, 2, 3, 4, 5, 6}, "23:00", "07:00")},
             &sorucu);
-        parcalar(*d).liste->item(1)->setSelected(true);
+        const Parcalar p = parcalar(*d);
+        p.liste->item(1)->setSelected(true);
+        // Hours before minutes in either direction of the window.
+        for (QTimeEdit* alan : {p.bas, p.bit}) {
+            EXPECT_EQ(alan->layoutDirection(), Qt::LeftToRight);
+            EXPECT_EQ(alan->sectionAt(0), QDateTimeEdit::HourSection);
+        }
         return d;
     });
 }

@@ -5,6 +5,10 @@
 #include "vesk/arayuz/sarvimonte_tema/tema.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace vesk::test {
 
@@ -16,6 +20,30 @@ inline void semaya_gec(platform::RenkSemasi sema) {
     SahteRenkSemasi sahte(sema);
     SahteRenkSemasiYerinde yerinde(sahte);
     arayuz::sarvimonte_tema::_yeniden_uygula(uygulama());
+}
+
+// How far the drawn text of a shown widget stays from its left and its right
+// edge, in pixels: columns that hold nothing but the colour of the top-left
+// corner count as empty. Both are the full width when nothing is drawn.
+struct Kenarlar {
+    int sol = 0;
+    int sag = 0;
+};
+inline Kenarlar yazi_kenarlari(QWidget& arac) {
+    const QImage resim = arac.grab().toImage();
+    const QRgb zemin = resim.pixel(0, 0);
+    int ilk = resim.width();
+    int son = -1;
+    for (int x = 0; x < resim.width(); ++x) {
+        for (int y = 0; y < resim.height(); ++y) {
+            if (resim.pixel(x, y) == zemin) continue;
+            ilk = std::min(ilk, x);
+            son = std::max(son, x);
+            break;
+        }
+    }
+    if (son < 0) return {resim.width(), resim.width()};
+    return {ilk, resim.width() - 1 - son};
 }
 
 }  // namespace vesk::test

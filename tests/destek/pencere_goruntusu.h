@@ -1,12 +1,15 @@
 // Screenshots of whole windows for a look by eye: each window is built after
 // the light or the dark theme took effect (icons keep the colours of the
 // moment they are made), shown offscreen and saved as
-// "<build>/bin/ekran_goruntuleri/<ad>_acik.png" and "<ad>_koyu.png".
+// "<build>/bin/ekran_goruntuleri/<ad>_acik.png" and "<ad>_koyu.png"; a
+// window shown in two languages adds "<ad>_ar_acik.png" and "<ad>_ar_koyu.png".
 #pragma once
 
 #include "destek/arayuz_destek.h"
+#include "vesk/arayuz/dil.h"
 #include "vesk/arayuz/sarvimonte_tema/tema.h"
 #include "vesk/arayuz/stil.h"
+#include "vesk/ceviri.h"
 #include "vesk/yol.h"
 
 #include <QApplication>
@@ -61,6 +64,18 @@ inline void iki_temada_kaydet(const QString& ad, const std::function<std::unique
     }
     EXPECT_NE(koseler[0], koseler[1]);
     semaya_gec(platform::RenkSemasi::Light);
+}
+
+// The window of kur in English and again in Arabic, the language that lays
+// windows out right to left, each in both themes. The language in effect
+// before is put back afterwards.
+inline void iki_dilde_kaydet(const QString& ad, const std::function<std::unique_ptr<QWidget>()>& kur) {
+    const QString onceki = ceviri::aktif_dil();
+    for (auto [kod, ek] : {std::pair{"en", ""}, std::pair{"ar", "_ar"}}) {
+        arayuz::dil::uygula(uygulama(), QString::fromLatin1(kod));
+        iki_temada_kaydet(ad + QLatin1String(ek), kur);
+    }
+    arayuz::dil::uygula(uygulama(), onceki);
 }
 
 }  // namespace vesk::test

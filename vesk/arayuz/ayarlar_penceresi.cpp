@@ -109,7 +109,8 @@ AyarlarPenceresi::AyarlarPenceresi(isci::Isci& isci, std::function<void()> istat
     veri_karti->duzen->addWidget(sifirla);
     veri_karti->duzen->addWidget(hakkinda);
 
-    QLabel* surum = soluk(D("ayarlar.surum", {{"ad", ayarlar::UYGULAMA_ADI}, {"surum", ayarlar::SURUM}}));
+    QLabel* surum = soluk(D("ayarlar.surum", {{"ad", bilesenler::yalitilmis(QString::fromUtf8(ayarlar::UYGULAMA_ADI))},
+                                              {"surum", ayarlar::SURUM}}));
 
     auto* dugmeler = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(dugmeler, &QDialogButtonBox::accepted, this, [this] { gunluk::korumali([this] { _kaydet(); }); });

@@ -42,6 +42,8 @@ QString sure_ozeti(double sn) {
     return ceviri::D(QStringLiteral("bicim.dk"), {{QStringLiteral("dk"), dk}});
 }
 
+QString yalitilmis(const QString& metin) { return QChar(0x2068) + metin + QChar(0x2069); }
+
 QFont yazi_tipi(const QWidget& ebeveyn, double carpan, bool kalin) {
     QFont yazi = ebeveyn.font();
     // A font sized in pixels reads -1 here; it keeps its size.

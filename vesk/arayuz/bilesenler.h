@@ -25,6 +25,7 @@ class QLabel;
 
 namespace vesk::arayuz::bilesenler {
 
+using sarvimonte_tema::basa_yasla;
 using sarvimonte_tema::IstatistikKutusu;
 using sarvimonte_tema::Kart;
 
@@ -40,6 +41,12 @@ QString sure_ozeti(double sn);
 // A copy of ebeveyn's font, its point size times carpan (fractions kept),
 // bold exactly when kalin is set. ebeveyn is not changed.
 QFont yazi_tipi(const QWidget& ebeveyn, double carpan, bool kalin = false);
+
+// metin set apart from the text it is put into (between the Unicode marks
+// FIRST STRONG ISOLATE and POP DIRECTIONAL ISOLATE): a Latin name at the head
+// of a right-to-left sentence then neither turns the sentence left to right
+// nor takes the words around it into its own order.
+QString yalitilmis(const QString& metin);
 
 // Keeps arac at least yukseklik pixels high. The application's style sheet
 // gives every push button a minimum height of its own, which replaces one

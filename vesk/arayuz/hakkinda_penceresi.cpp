@@ -53,7 +53,7 @@ HakkindaPenceresi::HakkindaPenceresi(QWidget* ebeveyn) : QDialog(ebeveyn) {
     ust_satir->addLayout(ust);
     ust_satir->addStretch(1);
 
-    QLabel* telif = soluk(D("hakkinda.telif", {{"sirket", ayarlar::SIRKET}}));
+    QLabel* telif = soluk(D("hakkinda.telif", {{"sirket", bilesenler::yalitilmis(metin(ayarlar::SIRKET))}}));
 
     // Links go through our opener instead of the label's own, so only https
     // and mailto ever leave the program.

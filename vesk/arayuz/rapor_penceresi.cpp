@@ -68,6 +68,7 @@ RaporPenceresi::RaporPenceresi(const Saat& saat, QWidget* ebeveyn) : QDialog(ebe
             // Names come from the history file: never read as markup.
             auto* ad_etiketi = new QLabel(ad);
             ad_etiketi->setTextFormat(Qt::PlainText);
+            b::basa_yasla(*ad_etiketi);
             auto* sayi_etiketi = new QLabel(D("rapor.deneme", {{"sayi", sayi}}));
             sayi_etiketi->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             izgara->addWidget(ad_etiketi, satir, 0);

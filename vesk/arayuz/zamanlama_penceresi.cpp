@@ -114,10 +114,16 @@ ZamanlamaPenceresi::ZamanlamaPenceresi(const std::vector<Json>& zamanlamalar, So
         gun_satiri->addWidget(dugme);
     }
 
+    // A time reads hours first in every language. Laid out right to left the
+    // field turns its parts round, and the part on the right, which a user
+    // takes for the minutes, steps the hours. The field reverses its format
+    // at the moment the format is set, so the direction comes first.
     _bas = new QTimeEdit(QTime(9, 0));
-    _bas->setDisplayFormat(QLatin1String(SAAT));
     _bit = new QTimeEdit(QTime(12, 0));
-    _bit->setDisplayFormat(QLatin1String(SAAT));
+    for (QTimeEdit* alan : {_bas, _bit}) {
+        alan->setLayoutDirection(Qt::LeftToRight);
+        alan->setDisplayFormat(QLatin1String(SAAT));
+    }
 
     _zorlu = new QCheckBox(D("zamanlama.zorlu"));
 

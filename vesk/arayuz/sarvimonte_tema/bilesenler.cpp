@@ -19,6 +19,11 @@ QFont baslik_yazisi(const QWidget& kaynak) { return _yazi(kaynak, PUNTO_BASLIK, 
 
 QFont alt_baslik_yazisi(const QWidget& kaynak) { return _yazi(kaynak, PUNTO_ALT_BASLIK, KALIN_ALT_BASLIK); }
 
+void basa_yasla(QLabel& etiket) {
+    const Qt::Alignment dikey = etiket.alignment() & Qt::AlignVertical_Mask;
+    etiket.setAlignment(Qt::AlignAbsolute | (etiket.isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft) | dikey);
+}
+
 // --- Kart ------------------------------------------------------------------------
 
 Kart::Kart(const QString& baslik, QWidget* ebeveyn) : QFrame(ebeveyn) {
@@ -55,8 +60,10 @@ IstatistikKutusu::IstatistikKutusu(const QString& aciklama_metni, QWidget* ebeve
     duzen->setSpacing(BOSLUK_4);
     deger = new QLabel(QStringLiteral("--"), this);
     deger->setFont(baslik_yazisi(*deger));
+    basa_yasla(*deger);
     duzen->addWidget(deger);
     aciklama = new QLabel(aciklama_metni, this);
+    basa_yasla(*aciklama);
     _aciklama_boya();
     duzen->addWidget(aciklama);
     connect(&tema_degisti_sinyali(), &TemaSinyalleri::degisti, this, &IstatistikKutusu::_aciklama_boya);

@@ -27,6 +27,14 @@ QFont _yazi(const QWidget& kaynak, std::optional<int> punto, bool kalin);
 QFont baslik_yazisi(const QWidget& kaynak);
 QFont alt_baslik_yazisi(const QWidget& kaynak);
 
+// Puts the text of etiket at the start of the line as the label's layout
+// direction has it now (the right edge for right to left), keeping its
+// vertical alignment. A label places a text by the direction of its own
+// letters, so a value of digits or a Latin name would otherwise sit on the
+// left of a right-to-left window. Windows are built anew in a new language,
+// so the direction a label has when it is made is the one it keeps.
+void basa_yasla(QLabel& etiket);
+
 // A rounded, bordered box on the secondary background. Callers fill duzen;
 // a card built with a title shows it first, in the sub-heading font.
 class Kart : public QFrame {

@@ -1,12 +1,25 @@
-// Feeds arbitrary bytes to the reader of the program's JSON files (settings,
-// session, history), as the content of a file. What it takes must be an
-// object, and the writer must write it so that reading the written bytes
-// gives the very same value, which the writer then writes byte for byte the
-// same again.
+// Feeds arbitrary bytes to the reader of the program's JSON files, as the
+// content of a file. What it takes must be an object, and the writer must
+// write it so that reading the written bytes gives the very same value,
+// which the writer then writes byte for byte the same again. The same bytes
+// then become the settings, session and history files of a private data
+// folder, and the readers of those files take what they find: whatever a
+// value holds, they must neither crash nor reach undefined behaviour, and a
+// session they accept must be one that can run.
+#include "vesk/ayarlar.h"
+#include "vesk/istatistik.h"
 #include "vesk/json_dosya.h"
+#include "vesk/oturum.h"
+#include "tests/sahte/sahte_saat.h"
 
+#include <QByteArray>
+#include <QFile>
+
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,19 +50,22 @@ std::size_t derinlik(const vesk::Json& deger) {
     return en;
 }
 
-}  // namespace
+void yaz(const QString& yol, const std::string& icerik) {
+    QFile f(yol);
+    GEREK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    GEREK(f.write(icerik.data(), static_cast<qint64>(icerik.size())) == static_cast<qint64>(icerik.size()));
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* veri, std::size_t boyut) {
-    const std::string icerik(reinterpret_cast<const char*>(veri), boyut);
+void bicimi_dene(const std::string& icerik) {
     const jd::Okuma okuma = jd::coz(icerik);
     GEREK(okuma.durum == jd::Durum::Tamam || okuma.durum == jd::Durum::Bozuk);
     GEREK(okuma.nesne.is_object());
     if (okuma.durum == jd::Durum::Bozuk) {
         GEREK(okuma.nesne.empty());
-        return 0;
+        return;
     }
     GEREK(!icerik.starts_with("\xEF\xBB\xBF"));
-    if (derinlik(okuma.nesne) > YAZMA_DERINLIGI) return 0;
+    if (derinlik(okuma.nesne) > YAZMA_DERINLIGI) return;
 
     const std::string yazilan = jd::bicimle(okuma.nesne);
     // Line ends are CR LF, and the file ends without one.
@@ -61,5 +77,73 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* veri, std::size_t boyu
     const jd::Okuma tekrar = jd::coz(yazilan);
     GEREK(tekrar.durum == jd::Durum::Tamam && tekrar.nesne == okuma.nesne);
     GEREK(jd::bicimle(tekrar.nesne) == yazilan);
+}
+
+void oturumu_dene(const std::string& icerik) {
+    yaz(vesk::ayarlar::OTURUM_DOSYASI(), icerik);
+    const vesk::test::SahteSaat saat(1.7e9);
+    // The watcher's way: nothing is moved or deleted, so every input meets
+    // the same folder.
+    const auto o = vesk::oturum::yukle(vesk::oturum::Kip::SaltOkunur, saat);
+    if (!o) return;
+    GEREK(std::isfinite(o->bitis) && o->bitis > saat.simdi());
+    GEREK(std::isfinite(o->baslangic) && std::isfinite(o->mola_bitis));
+    const double kalan = o->kalan_sn(saat);
+    GEREK(kalan > 0 && std::isfinite(kalan));
+    GEREK(!o->bitti_mi(saat));
+    (void)o->molada_mi(saat);
+    GEREK(o->mola_hakki(saat) >= 0);
+    const auto p = o->pomodoro_durumu(saat);
+    GEREK(p.toplam >= 1 && p.no >= 1 && p.no <= p.toplam);
+    GEREK(p.evre_kalan >= 0 && std::isfinite(p.evre_kalan) && std::isfinite(p.evre_uzunluk));
+}
+
+void gecmisi_dene(const std::string& icerik) {
+    yaz(vesk::ayarlar::GECMIS_DOSYASI(), icerik);
+    const vesk::test::SahteSaat saat(1.7e9);
+    const auto h = vesk::istatistik::haftalik(saat);
+    GEREK(h.gunler.size() == 7 && h.en_cok.size() <= 5);
+    GEREK(h.toplam_sn >= 0 && h.oturum >= 0 && h.tamamlanan >= 0 && h.tamamlanan <= h.oturum && h.engellenen >= 0);
+    for (const auto& [gun, sn] : h.gunler) GEREK(gun.isValid() && sn >= 0);
+    const auto z = vesk::istatistik::ozet(saat);
+    GEREK(z.bugun_sn >= 0 && z.hafta_sn >= z.bugun_sn && z.seri_gun >= 0);
+}
+
+void ayarlari_dene(const std::string& icerik) {
+    yaz(vesk::ayarlar::AYARLAR_DOSYASI(), icerik);
+    // Each preference reads the file anew; one does, and every value of the
+    // file is then taken as a preference would take it.
+    (void)vesk::ayarlar::tercih(vesk::ayarlar::VARSAYILAN[0].anahtar);
+    const vesk::Json ayarlar = vesk::ayarlar::ayarlari_oku();
+    for (const auto& [anahtar, deger] : ayarlar.items()) (void)vesk::ayarlar::dogru_mu(deger);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // A data folder of this run's own, never the user's; in memory where the
+    // machine has it, as every input is written three times.
+    static std::string klasor = [] {
+        const char* ust = std::getenv("TMPDIR");
+        if (ust == nullptr) ust = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+        std::string k = ust + std::string("/json_fuzz.XXXXXX");
+        GEREK(::mkdtemp(k.data()) != nullptr);
+        return k;
+    }();
+    std::atexit([] {
+        std::error_code hata;
+        std::filesystem::remove_all(klasor, hata);
+    });
+    ::setenv("ProgramData", klasor.c_str(), 1);
+    vesk::ayarlar::veri_dizinini_hazirla();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* veri, std::size_t boyut) {
+    const std::string icerik(reinterpret_cast<const char*>(veri), boyut);
+    bicimi_dene(icerik);
+    oturumu_dene(icerik);
+    gecmisi_dene(icerik);
+    ayarlari_dene(icerik);
     return 0;
 }

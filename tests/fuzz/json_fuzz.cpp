@@ -101,12 +101,16 @@ void oturumu_dene(const std::string& icerik) {
 void gecmisi_dene(const std::string& icerik) {
     yaz(vesk::ayarlar::GECMIS_DOSYASI(), icerik);
     const vesk::test::SahteSaat saat(1.7e9);
+    // A hand-edited row may hold any count, negative ones too; the figures
+    // only have to keep their shape.
     const auto h = vesk::istatistik::haftalik(saat);
-    GEREK(h.gunler.size() == 7 && h.en_cok.size() <= 5);
-    GEREK(h.toplam_sn >= 0 && h.oturum >= 0 && h.tamamlanan >= 0 && h.tamamlanan <= h.oturum && h.engellenen >= 0);
-    for (const auto& [gun, sn] : h.gunler) GEREK(gun.isValid() && sn >= 0);
+    GEREK(h.gunler.size() == 7 && h.en_cok.size() <= 5 && h.tamamlanan <= h.oturum);
+    for (std::size_t i = 0; i < h.gunler.size(); ++i) {
+        GEREK(h.gunler[i].first.isValid());
+        if (i > 0) GEREK(h.gunler[i - 1].first.daysTo(h.gunler[i].first) == 1);
+    }
     const auto z = vesk::istatistik::ozet(saat);
-    GEREK(z.bugun_sn >= 0 && z.hafta_sn >= z.bugun_sn && z.seri_gun >= 0);
+    GEREK(z.seri_gun >= 0);
 }
 
 void ayarlari_dene(const std::string& icerik) {
@@ -135,6 +139,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::filesystem::remove_all(klasor, hata);
     });
     ::setenv("ProgramData", klasor.c_str(), 1);
+    // Calendar days follow a fixed zone with summer time, so a finding
+    // replays the same on any machine.
+    ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
     vesk::ayarlar::veri_dizinini_hazirla();
     return 0;
 }

@@ -19,16 +19,21 @@ yapilandir "$kok_dizin/build-asan" -DVESK_SANITIZER=address -DCMAKE_BUILD_TYPE=D
 cmake --build "$kok_dizin/build-asan" -j "$is_sayisi"
 ctest --test-dir "$kok_dizin/build-asan" -j "$is_sayisi" --timeout 300
 
-echo "== Fuzzing the packet readers (libFuzzer, bounded run)"
+echo "== Fuzzing the readers of outside bytes (libFuzzer, bounded runs)"
 CC=clang CXX=clang++ yapilandir "$kok_dizin/build-fuzz" -DVESK_FUZZ=ON
 cmake --build "$kok_dizin/build-fuzz" -j "$is_sayisi"
-# The fuzzer adds what it finds to its corpus folder: it works on a copy, so
-# the committed seeds stay as they are. A crashing input lands in build-fuzz/.
-tohum_kopyasi="$kok_dizin/build-fuzz/tohumlar"
-rm -rf "$tohum_kopyasi"
-cp -r "$kok_dizin/tests/fuzz/tohumlar" "$tohum_kopyasi"
-"$kok_dizin/build-fuzz/bin/paket_fuzz" -runs=500000 -max_total_time=30 -print_final_stats=1 \
-    -artifact_prefix="$kok_dizin/build-fuzz/" "$tohum_kopyasi"
+# Each target works on a copy of its seeds (it adds what it finds to its
+# corpus folder), so the committed seeds stay as they are. A crashing input
+# lands in build-fuzz/. About 20 seconds each keeps the whole run short.
+for hedef in paket surec_stat baglanti_tablosu netlink json; do
+    tohum_kopyasi="$kok_dizin/build-fuzz/tohumlar/$hedef"
+    rm -rf "$tohum_kopyasi"
+    mkdir -p "$(dirname "$tohum_kopyasi")"
+    cp -r "$kok_dizin/tests/fuzz/tohumlar/$hedef" "$tohum_kopyasi"
+    echo "-- $hedef"
+    "$kok_dizin/build-fuzz/bin/${hedef}_fuzz" -max_total_time=20 -max_len=4096 -print_final_stats=1 \
+        -artifact_prefix="$kok_dizin/build-fuzz/${hedef}-" "$tohum_kopyasi"
+done
 
 echo "== ThreadSanitizer"
 yapilandir "$kok_dizin/build-tsan" -DVESK_SANITIZER=thread -DCMAKE_BUILD_TYPE=Debug

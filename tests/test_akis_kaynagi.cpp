@@ -13,12 +13,15 @@
 
 #include <arpa/inet.h>
 #include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <chrono>
@@ -27,6 +30,7 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <vector>
 #include <thread>
 
 namespace vesk::platform {
@@ -203,6 +207,62 @@ TEST(SoketTanilama, AnAnswerBecomesTheRowTheTablesGive) {
     EXPECT_FALSE(d & (1u << 6));  // TIME_WAIT
     EXPECT_FALSE(d & (1u << 7));  // closed
     EXPECT_FALSE(d & (1u << 10)); // listening
+}
+
+// One datagram of a dump as it comes from the kernel: the message walk hands
+// on only the answers to the request asked, the end gives the kernel's
+// verdict, and a message that claims more bytes than came ends the walk.
+TEST(SoketTanilama, ADatagramIsWalkedForTheRequestItAnswers) {
+    std::vector<std::uint8_t> datagram;
+    const auto ekle = [&](std::uint16_t tur, std::uint32_t sira, const void* govde, std::size_t boy,
+                          std::uint32_t bildirilen = 0) {
+        nlmsghdr h{};
+        h.nlmsg_len = bildirilen != 0 ? bildirilen : static_cast<std::uint32_t>(NLMSG_HDRLEN + boy);
+        h.nlmsg_type = tur;
+        h.nlmsg_seq = sira;
+        const auto* p = reinterpret_cast<const std::uint8_t*>(&h);
+        datagram.insert(datagram.end(), p, p + sizeof h);
+        const auto* g = static_cast<const std::uint8_t*>(govde);
+        datagram.insert(datagram.end(), g, g + boy);
+        datagram.resize(NLMSG_ALIGN(datagram.size()), 0);
+    };
+    inet_diag_msg m{};
+    m.idiag_family = AF_INET;
+    m.idiag_state = 1;
+    m.idiag_inode = 111;
+    ekle(SOCK_DIAG_BY_FAMILY, 6, &m, sizeof m);  // left over from an earlier request
+    m.idiag_inode = 222;
+    ekle(SOCK_DIAG_BY_FAMILY, 7, &m, sizeof m);
+    ekle(SOCK_DIAG_BY_FAMILY, 7, &m, sizeof m - 1);  // too short to describe a socket
+    ekle(NLMSG_NOOP, 7, &m, sizeof m);
+    const std::size_t dokum_boyu = datagram.size();
+    const int hata = -EINVAL;
+    ekle(NLMSG_ERROR, 7, &hata, sizeof hata);
+
+    const auto gez = [&](std::size_t boy, std::vector<bt::Satir>& satirlar) {
+        return vesk::platform::netlink::cevaplari_gez(
+            vesk::platform::netlink::Baytlar(datagram.data(), boy), 7,
+            [&](const nlmsghdr& baslik, vesk::platform::netlink::Baytlar govde) {
+                if (auto s = st::cevap_satiri(baslik, govde, IPPROTO_TCP)) satirlar.push_back(*s);
+            });
+    };
+    std::vector<bt::Satir> satirlar;
+    EXPECT_EQ(gez(datagram.size(), satirlar), -EINVAL);
+    ASSERT_EQ(satirlar.size(), 1u);
+    EXPECT_EQ(satirlar[0].inode, 222u);
+
+    // Without its end the dump goes on in the next datagram.
+    satirlar.clear();
+    EXPECT_EQ(gez(dokum_boyu, satirlar), std::nullopt);
+    EXPECT_EQ(satirlar.size(), 1u);
+
+    // A length beyond what came: nothing of it, nor after it, is read.
+    datagram.resize(dokum_boyu);
+    ekle(SOCK_DIAG_BY_FAMILY, 7, &m, sizeof m, 4096);
+    ekle(NLMSG_DONE, 7, &hata, sizeof hata);
+    satirlar.clear();
+    EXPECT_EQ(gez(datagram.size(), satirlar), std::nullopt);
+    EXPECT_EQ(satirlar.size(), 1u);
 }
 
 // --- The real source on loopback ---------------------------------------------------

@@ -5,7 +5,6 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -84,6 +83,27 @@ std::vector<Oznitelik> oznitelikler(Baytlar blok) {
     return sonuc;
 }
 
+std::optional<int> cevaplari_gez(Baytlar alinan, std::uint32_t sira, const Islev& islev) {
+    std::size_t i = 0;
+    const std::size_t boy = alinan.size();
+    while (i + sizeof(nlmsghdr) <= boy) {
+        nlmsghdr h{};
+        std::memcpy(&h, alinan.data() + i, sizeof h);
+        if (h.nlmsg_len < sizeof h || i + h.nlmsg_len > boy) break;
+        const Baytlar govde = alinan.subspan(i + NLMSG_HDRLEN, h.nlmsg_len - NLMSG_HDRLEN);
+        i += NLMSG_ALIGN(h.nlmsg_len);
+        // Left over from an earlier request that gave up waiting.
+        if (h.nlmsg_seq != sira) continue;
+        if (h.nlmsg_type == NLMSG_ERROR || h.nlmsg_type == NLMSG_DONE) {
+            int hata = 0;
+            if (govde.size() >= sizeof hata) std::memcpy(&hata, govde.data(), sizeof hata);
+            return hata > 0 ? -hata : hata;
+        }
+        if (islev) islev(h, govde);
+    }
+    return std::nullopt;
+}
+
 Soket::Soket(int protokol) : tampon_(TAMPON_BOYU) {
     fd_ = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, protokol);
     if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "netlink");
@@ -111,24 +131,8 @@ int Soket::konus(Istek& istek, const Islev& islev) {
             if (errno == EINTR) continue;
             return -errno;
         }
-        std::size_t i = 0;
-        const auto boy = static_cast<std::size_t>(n);
-        while (i + sizeof(nlmsghdr) <= boy) {
-            nlmsghdr h{};
-            std::memcpy(&h, tampon_.data() + i, sizeof h);
-            if (h.nlmsg_len < sizeof h || i + h.nlmsg_len > boy) break;
-            const Baytlar govde(tampon_.data() + i + NLMSG_HDRLEN,
-                                h.nlmsg_len - std::min<std::size_t>(h.nlmsg_len, NLMSG_HDRLEN));
-            i += NLMSG_ALIGN(h.nlmsg_len);
-            // Left over from an earlier request that gave up waiting.
-            if (h.nlmsg_seq != sira) continue;
-            if (h.nlmsg_type == NLMSG_ERROR || h.nlmsg_type == NLMSG_DONE) {
-                int hata = 0;
-                if (govde.size() >= sizeof hata) std::memcpy(&hata, govde.data(), sizeof hata);
-                return hata > 0 ? -hata : hata;
-            }
-            if (islev) islev(h, govde);
-        }
+        const auto sonuc = cevaplari_gez(Baytlar(tampon_.data(), static_cast<std::size_t>(n)), sira, islev);
+        if (sonuc) return *sonuc;
     }
 }
 

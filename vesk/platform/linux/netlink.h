@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -51,6 +52,15 @@ struct Oznitelik {
 };
 std::vector<Oznitelik> oznitelikler(Baytlar blok);
 
+using Islev = std::function<void(const nlmsghdr& baslik, Baytlar govde)>;
+
+// One datagram of answers to request sira: hands every message that is
+// neither an acknowledgment nor the end of a dump to islev, skipping those of
+// other requests, and stops at the first message that does not fit. The
+// kernel's verdict (0 or a negative errno) once the end or an error came;
+// none while more datagrams are due.
+std::optional<int> cevaplari_gez(Baytlar alinan, std::uint32_t sira, const Islev& islev);
+
 // A netlink socket of one protocol family. Answers are awaited at most a few
 // seconds: the kernel answers at once, so a longer wait means it never will.
 class Soket {
@@ -67,7 +77,7 @@ public:
     // bytes after it. Returns 0 when the kernel finished without error,
     // else the error as a negative errno (also a failing send or receive).
     // The request must ask for an acknowledgment or a dump, or no end comes.
-    using Islev = std::function<void(const nlmsghdr& baslik, Baytlar govde)>;
+    using Islev = netlink::Islev;
     int konus(Istek& istek, const Islev& islev = {});
 
 private:

@@ -69,6 +69,16 @@ baglanti_tablosu::Satir satir(const inet_diag_msg& ileti, int protokol) {
     return s;
 }
 
+std::optional<baglanti_tablosu::Satir> cevap_satiri(const nlmsghdr& baslik, netlink::Baytlar govde, int protokol) {
+    if ((baslik.nlmsg_type != SOCK_DIAG_BY_FAMILY && baslik.nlmsg_type != TCPDIAG_GETSOCK) ||
+        govde.size() < sizeof(inet_diag_msg)) {
+        return std::nullopt;
+    }
+    inet_diag_msg ileti{};
+    std::memcpy(&ileti, govde.data(), sizeof ileti);
+    return satir(ileti, protokol);
+}
+
 std::unique_ptr<Okuyucu> Okuyucu::ac() {
     try {
         return std::unique_ptr<Okuyucu>(new Okuyucu(std::make_unique<netlink::Soket>(NETLINK_SOCK_DIAG)));
@@ -79,13 +89,7 @@ std::unique_ptr<Okuyucu> Okuyucu::ac() {
 
 int Okuyucu::dok(netlink::Istek& istek, std::uint8_t protokol, std::vector<baglanti_tablosu::Satir>& satirlar) {
     return soket_->konus(istek, [&](const nlmsghdr& baslik, netlink::Baytlar govde) {
-        if ((baslik.nlmsg_type != SOCK_DIAG_BY_FAMILY && baslik.nlmsg_type != TCPDIAG_GETSOCK) ||
-            govde.size() < sizeof(inet_diag_msg)) {
-            return;
-        }
-        inet_diag_msg ileti{};
-        std::memcpy(&ileti, govde.data(), sizeof ileti);
-        satirlar.push_back(satir(ileti, protokol));
+        if (auto s = cevap_satiri(baslik, govde, protokol)) satirlar.push_back(*s);
     });
 }
 

@@ -25,6 +25,10 @@ std::uint32_t akis_durumlari();
 // One answer as a table row. protokol is the IP protocol asked for.
 baglanti_tablosu::Satir satir(const inet_diag_msg& ileti, int protokol);
 
+// One message of a dump as a table row: none for a message of another type
+// or one too short to hold a socket's description.
+std::optional<baglanti_tablosu::Satir> cevap_satiri(const nlmsghdr& baslik, netlink::Baytlar govde, int protokol);
+
 class Okuyucu {
 public:
     // nullptr when this kernel answers no socket diagnostics.

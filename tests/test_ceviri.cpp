@@ -120,6 +120,7 @@ const std::map<QString, QStringList>& ANAHTARLAR() {
     {"kurulum.zorlu_ipucu", {}},
     {"kurulum.zorlu_soru", {"dk"}},
     {"main.qt_yok", {"hata"}},
+    {"main.veri_dizini_yabanci", {"ad", "yol"}},
     {"main.zaten_calisiyor", {"ad"}},
     {"menu.araclar", {}},
     {"menu.destek", {}},
@@ -522,7 +523,7 @@ TEST_F(CeviriTesti, DilDegisirkenOkumaTutarli) {
 
 TEST(DilDosyalari, AnahtarlarVeYerTutucular) {
     const QString dizin = vesk::yol::program_klasoru() + QStringLiteral("/vesk/diller");
-    ASSERT_EQ(ANAHTARLAR().size(), 193u);
+    ASSERT_EQ(ANAHTARLAR().size(), 194u);
     const QRegularExpression anahtar_deseni(QStringLiteral("^[a-z_]+\\.[a-z_]+$"));
     const QRegularExpression yer_tutucu(QStringLiteral("\\{([^{}]*)\\}"));
     // Every supported language ships its own file, so none of them falls

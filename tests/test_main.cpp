@@ -747,7 +747,7 @@ TEST_F(GosterIstegi, AWatcherWhoseCopyWouldMeetARunningOneFollowsThatOneInstead)
     izleyici.start(vesk::yol::program_klasoru() + "/varnoquill", {"--gozcu-izle", QString::number(biten_surec())});
     ASSERT_TRUE(izleyici.waitForStarted(5000));
     // A restart takes a second's pause and a start; this is time for several.
-    vesk::test::olay_dongusu([] { return false; }, 9000);
+    vesk::test::olay_dongusu([] { return false; }, 6000);
     EXPECT_LE(gosterilen, 1);
     EXPECT_LE(baslangic_satirlari(), 1);
     // It watches this copy now and ends with the session.

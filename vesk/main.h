@@ -1,10 +1,12 @@
 // The executable's three roles, chosen by its command line: the hard-mode
 // watcher ("--gozcu-izle" pid), the one-shot tool that creates or removes
 // the start-at-logon task ("--baslangici-kur", "--baslangici-kaldir"), and
-// the interactive application. The first two set up no log, no lock and no
-// window.
+// the interactive application. The first two set up no log, no
+// single-instance lock and no window (the watcher holds only a lock of its
+// own, so that one watcher runs at a time).
 //
-// The application comes up in a fixed order: log, toolkit, language, theme,
+// The application comes up in a fixed order: log (a data folder that is not
+// the user's alone ends the start right there), toolkit, language, theme,
 // style sheet, window icon, single-instance lock (a second copy asks the
 // first to show its window and ends), watcher id, session restore, main
 // window, show-request listener, event loop.

@@ -287,6 +287,12 @@ TEST(VeriDizini, Kural) {
     EXPECT_EQ(ay::veri_dizini_sec(nullptr, false, "/x/data", "/home/a"), "/x/data/Varnoquill");
     EXPECT_EQ(ay::veri_dizini_sec(nullptr, false, "goreli", "/home/a"), "/home/a/.local/share/Varnoquill");
     EXPECT_EQ(ay::veri_dizini_sec(nullptr, false, nullptr, "/home/a"), "/home/a/.local/share/Varnoquill");
+    // A relative or empty ProgramData would name another folder in every
+    // working folder: it counts as not set.
+    EXPECT_EQ(ay::veri_dizini_sec("goreli", true, nullptr, "/root"), "/var/lib/Varnoquill");
+    EXPECT_EQ(ay::veri_dizini_sec("", true, nullptr, "/root"), "/var/lib/Varnoquill");
+    EXPECT_EQ(ay::veri_dizini_sec("./veri", false, "/x/data", "/home/a"), "/x/data/Varnoquill");
+    EXPECT_EQ(ay::veri_dizini_sec("", false, nullptr, "/home/a"), "/home/a/.local/share/Varnoquill");
 }
 
 TEST(VeriDizini, TestlerGeciciKlasordeCalisir) {

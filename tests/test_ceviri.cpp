@@ -126,6 +126,7 @@ const std::map<QString, QStringList>& ANAHTARLAR() {
     {"kurulum.zorlu_ipucu", {}},
     {"kurulum.zorlu_soru", {"dk"}},
     {"main.qt_yok", {"hata"}},
+    {"main.veri_dizini_yabanci", {"ad", "yol"}},
     {"main.zaten_calisiyor", {"ad"}},
     {"menu.araclar", {}},
     {"menu.destek", {}},
@@ -530,7 +531,7 @@ TEST_F(CeviriTesti, DilDegisirkenOkumaTutarli) {
 
 TEST(DilDosyalari, AnahtarlarVeYerTutucular) {
     const QString dizin = vesk::yol::program_klasoru() + QStringLiteral("/vesk/diller");
-    ASSERT_EQ(ANAHTARLAR().size(), 201u);
+    ASSERT_EQ(ANAHTARLAR().size(), 202u);
     const QRegularExpression anahtar_deseni(QStringLiteral("^[a-z_]+\\.[a-z_]+$"));
     const QRegularExpression yer_tutucu(QStringLiteral("\\{([^{}]*)\\}"));
     // Every supported language ships its own file, so none of them falls

@@ -7,13 +7,19 @@
 #include "sahte/sahte_surecler.h"
 #include "vesk/ayarlar.h"
 #include "vesk/oturum.h"
+#include "vesk/platform/tek_ornek.h"
 #include "vesk/yol.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+#include <optional>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,7 +44,8 @@ protected:
         ot::yeni(sure_sn, {"oyun"}, {}, zorlu, {}, false, false, saat_);
     }
     int izle(Pid pid) {
-        return gz::izle(pid, sahte_, saat_, [this](double sn) { uykular_.push_back(sn); });
+        return gz::izle(
+            pid, sahte_, saat_, [this](double sn) { uykular_.push_back(sn); }, [this] { return kopya_; });
     }
     // The pid of every wait, in order.
     void beklemeleri_izle(std::function<void(int sira, Pid pid)> olay) {
@@ -56,6 +63,7 @@ protected:
     Pid uygulama_ = 0;
     std::vector<double> uykular_;
     std::vector<Pid> beklenenler_;
+    std::optional<Pid> kopya_;  // the copy that holds the single-instance lock
 };
 
 TEST_F(Gozcu, StartsTheExecutableWithExactArgumentsInItsOwnFolder) {
@@ -199,6 +207,115 @@ TEST_F(Gozcu, AFailedStartEndsTheWatcherWithTheError) {
         EXPECT_EQ(h.tur(), SurecHataTuru::BaslatmaHatasi);
     }
     EXPECT_EQ(uykular_, std::vector<double>{1.0});
+}
+
+TEST_F(Gozcu, FollowsACopyThatHoldsTheLockInsteadOfStartingOneThatWouldMeetIt) {
+    oturum_yaz(true);
+    const Pid elle = sahte_.surec_ekle("varnoquill");  // started by hand meanwhile
+    beklemeleri_izle([&](int sira, Pid pid) {
+        if (sira == 1) {
+            sahte_.surec_bitir(pid);
+            kopya_ = elle;
+        }
+        if (sira == 3) {  // the copy started by hand ends too: nobody holds the lock
+            sahte_.surec_bitir(pid);
+            kopya_.reset();
+        }
+        if (sira == 4) ot::sil();
+    });
+    EXPECT_EQ(izle(uygulama_), 0);
+    // One start, and only once no copy ran any more.
+    const auto baslatmalar = sahte_.baslatmalar();
+    ASSERT_EQ(baslatmalar.size(), 1u);
+    EXPECT_EQ(baslatmalar[0].argumanlar, uygulama_komutu());
+    EXPECT_EQ(beklenenler_, (std::vector<Pid>{uygulama_, elle, elle, baslatmalar[0].pid}));
+    EXPECT_EQ(uykular_, (std::vector<double>{1.0, 1.0}));
+}
+
+TEST_F(Gozcu, AHolderThatIsGoneOrIsTheWatcherItselfIsNotFollowed) {
+    for (const Pid kopya : {Pid{999999}, sahte_.kendi_pid()}) {
+        SCOPED_TRACE(kopya);
+        vesk::test::veri_dizinini_temizle();
+        oturum_yaz(true);
+        uykular_.clear();
+        beklenenler_.clear();
+        const Pid pid = sahte_.surec_ekle("varnoquill");
+        sahte_.surec_bitir(pid);
+        kopya_ = kopya;
+        const std::size_t once = sahte_.baslatmalar().size();
+        beklemeleri_izle([](int, Pid) { ot::sil(); });
+        EXPECT_EQ(izle(pid), 0);
+        EXPECT_EQ(sahte_.baslatmalar().size(), once + 1);
+    }
+}
+
+TEST_F(Gozcu, ASecondWatcherLeavesAtOnce) {
+    oturum_yaz(true);
+    // Another watcher holds the watcher's lock.
+    auto diger = vesk::platform::tek_ornek_kilidi_al(gz::gozcu_kilidi_adi());
+    ASSERT_NE(diger, nullptr);
+    sahte_.surec_bitir(uygulama_);
+    EXPECT_EQ(izle(uygulama_), 0);
+    EXPECT_TRUE(sahte_.baslatmalar().empty());
+    EXPECT_TRUE(uykular_.empty());
+
+    // Without it this one keeps the lock while it watches.
+    diger.reset();
+    bool tutuluyordu = false;
+    beklemeleri_izle([&](int, Pid) {
+        tutuluyordu = vesk::platform::tek_ornek_kilidi_al(gz::gozcu_kilidi_adi()) == nullptr;
+        ot::sil();
+    });
+    EXPECT_EQ(izle(sahte_.surec_ekle("varnoquill")), 0);
+    EXPECT_TRUE(tutuluyordu);
+    EXPECT_NE(vesk::platform::tek_ornek_kilidi_al(gz::gozcu_kilidi_adi()), nullptr);
+}
+
+TEST_F(Gozcu, TheApplicationGetsTheWatcherThatRunsRatherThanASecondOne) {
+    // A watcher in another process: a child that holds the watcher's lock.
+    int boru[2];
+    ASSERT_EQ(::pipe(boru), 0);
+    const pid_t cocuk = ::fork();
+    ASSERT_GE(cocuk, 0);
+    if (cocuk == 0) {
+        ::close(boru[0]);
+        const auto kilit = vesk::platform::tek_ornek_kilidi_al(gz::gozcu_kilidi_adi());
+        const char tamam = kilit && kilit->tutuluyor_mu() ? '1' : '0';
+        if (::write(boru[1], &tamam, 1) != 1) ::_exit(1);
+        for (;;) ::pause();
+    }
+    ::close(boru[1]);
+    char tamam = '0';
+    ASSERT_EQ(::read(boru[0], &tamam, 1), 1);
+    ::close(boru[0]);
+    ASSERT_EQ(tamam, '1');
+    sahte_.surec_ekle("varnoquill", cocuk);
+
+    const auto gozcu = gz::gozcuyu_ac(sahte_.kendi_pid(), sahte_);
+    ASSERT_NE(gozcu, nullptr);
+    EXPECT_EQ(gozcu->pid(), cocuk);
+    EXPECT_TRUE(sahte_.baslatmalar().empty());
+
+    // Once it has ended, a new one is started.
+    ::kill(cocuk, SIGKILL);
+    ::waitpid(cocuk, nullptr, 0);
+    sahte_.surec_bitir(cocuk);
+    const auto yeni = gz::gozcuyu_ac(sahte_.kendi_pid(), sahte_);
+    ASSERT_EQ(sahte_.baslatmalar().size(), 1u);
+    EXPECT_EQ(yeni->pid(), sahte_.baslatmalar()[0].pid);
+}
+
+TEST_F(Gozcu, ADataFolderTheProgramRefusesHoldsNoSession) {
+    oturum_yaz(true);
+    ASSERT_TRUE(gz::_zorlu_suruyor(saat_));
+    const QByteArray dizin = QFile::encodeName(ay::VERI_DIZINI());
+    ASSERT_EQ(::chmod(dizin.constData(), 0777), 0);
+    EXPECT_FALSE(gz::_zorlu_suruyor(saat_));
+    ASSERT_EQ(::chmod(dizin.constData(), 0700), 0);
+    ASSERT_EQ(::chown(dizin.constData(), 65534, 65534), 0);
+    EXPECT_FALSE(gz::_zorlu_suruyor(saat_));
+    ASSERT_EQ(::chown(dizin.constData(), ::geteuid(), ::getegid()), 0);
+    EXPECT_TRUE(gz::_zorlu_suruyor(saat_));
 }
 
 TEST_F(Gozcu, HardSessionCheckReadsOnly) {

@@ -296,27 +296,45 @@ TEST_F(Baslangic, TheLanguageChangeBuildsAShownWindowWithoutSessionOrWatcher) {
 
 // --- The show request ----------------------------------------------------------
 
-// A temporary folder of its own for the local socket, for this process and
-// the copies it starts, so that no other program's socket is touched.
+// Sets an environment variable for the life of the object (unset: a null
+// value), then puts back what was there.
+class OrtamDegiskeni {
+public:
+    OrtamDegiskeni(const char* ad, const QByteArray& deger) : ad_(ad), eski_(qgetenv(ad)) { ayarla(deger); }
+    ~OrtamDegiskeni() { ayarla(eski_); }
+    OrtamDegiskeni(const OrtamDegiskeni&) = delete;
+    OrtamDegiskeni& operator=(const OrtamDegiskeni&) = delete;
+    void ayarla(const QByteArray& deger) {
+        if (deger.isNull()) {
+            qunsetenv(ad_);
+        } else {
+            qputenv(ad_, deger);
+        }
+    }
+
+private:
+    const char* ad_;
+    QByteArray eski_;
+};
+
+// A temporary folder of its own and a runtime folder of its own for the
+// local socket, for this process and the copies it starts, so that no other
+// program's socket is touched.
 class GosterIstegi : public vesk::test::VeriDiziniTesti {
 protected:
     void SetUp() override {
         VeriDiziniTesti::SetUp();
         ASSERT_TRUE(gecici_.isValid());
-        eski_ = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(gecici_.path()));
+        ASSERT_TRUE(calisma_.isValid());
+        // Made by this user, mode 0700: what a session's runtime folder is.
+        ASSERT_EQ(::chmod(QFile::encodeName(calisma_.path()).constData(), 0700), 0);
     }
-    void TearDown() override {
-        if (eski_.isNull()) {
-            qunsetenv("TMPDIR");
-        } else {
-            qputenv("TMPDIR", eski_);
-        }
-    }
-    QString soket_yolu() const { return gecici_.path() + u'/' + mn::_soket_adi(); }
+    QString soket_yolu() const { return calisma_.path() + u'/' + mn::_soket_adi(); }
 
     QTemporaryDir gecici_;
-    QByteArray eski_;
+    QTemporaryDir calisma_;
+    OrtamDegiskeni tmpdir_{"TMPDIR", QFile::encodeName(gecici_.path())};
+    OrtamDegiskeni calisma_klasoru_{"XDG_RUNTIME_DIR", QFile::encodeName(calisma_.path())};
 };
 
 TEST_F(GosterIstegi, TheSocketNameCarriesTheLoginName) {
@@ -337,7 +355,7 @@ TEST_F(GosterIstegi, EveryConnectionBringsTheWindowForwardOnce) {
     // Whatever comes, or nothing at all, is a request.
     for (const QByteArray& veri : {QByteArray("baska"), QByteArray()}) {
         QLocalSocket soket;
-        soket.connectToServer(mn::_soket_adi());
+        soket.connectToServer(soket_yolu());
         ASSERT_TRUE(soket.waitForConnected(1000));
         soket.write(veri);
         soket.waitForBytesWritten(1000);
@@ -371,6 +389,92 @@ TEST_F(GosterIstegi, ASocketLeftBehindIsReplaced) {
     QObject ebeveyn;
     int gosterilen = 0;
     ASSERT_NE(mn::_goster_istegini_dinle(ebeveyn, [&] { ++gosterilen; }), nullptr);
+    EXPECT_TRUE(mn::_calisana_goster_de());
+    EXPECT_TRUE(vesk::test::olay_dongusu([&] { return gosterilen == 1; }));
+}
+
+TEST_F(GosterIstegi, WhatAnotherUserLeftAtTheOldNameInTheTemporaryFolderChangesNothing) {
+    // Anybody may create names in the shared temporary folder; the socket
+    // no longer lives there.
+    const QString eski_yer = gecici_.path() + u'/' + mn::_soket_adi();
+    const struct {
+        const char* ad;
+        std::function<void()> hazirla;
+    } durumlar[] = {
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(eski_yer)); }},
+        {"a file", [&] { vesk::test::dosya_yaz(eski_yer, "x"); }},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        d.hazirla();
+        ASSERT_EQ(::chown(QFile::encodeName(eski_yer).constData(), 65534, 65534), 0);
+        {
+            QObject ebeveyn;
+            int gosterilen = 0;
+            ASSERT_NE(mn::_goster_istegini_dinle(ebeveyn, [&] { ++gosterilen; }), nullptr);
+            EXPECT_TRUE(mn::_calisana_goster_de());
+            EXPECT_TRUE(vesk::test::olay_dongusu([&] { return gosterilen == 1; }));
+            EXPECT_TRUE(QFileInfo::exists(soket_yolu()));
+        }
+        QFileInfo(eski_yer).isDir() ? QDir(eski_yer).removeRecursively() : QFile::remove(eski_yer);
+    }
+}
+
+TEST_F(GosterIstegi, TheSocketLiesInTheRuntimeFolderOnlyWhileThatIsTheUsersAlone) {
+    const QString veri_yeri = ay::VERI_DIZINI() + u'/' + mn::_soket_adi();
+    QTemporaryDir baska;
+    ASSERT_TRUE(baska.isValid());
+    const QString bag = baska.path() + "/bag";
+    ASSERT_TRUE(QFile::link(calisma_.path(), bag));
+    const QByteArray calisma = QFile::encodeName(calisma_.path());
+    const struct {
+        const char* ad;
+        QByteArray deger;      // XDG_RUNTIME_DIR; null: unset
+        unsigned kip;          // of the runtime folder
+        uid_t sahip;           // of the runtime folder
+        bool calisma_klasorunde;
+    } durumlar[] = {
+        {"valid", calisma, 0700, 0, true},
+        {"not set", QByteArray(), 0700, 0, false},
+        {"empty", "", 0700, 0, false},
+        {"relative", "goreli", 0700, 0, false},
+        {"another user's, as under sudo -E", calisma, 0700, 65534, false},
+        {"others may write to it", calisma, 0777, 0, false},
+        {"its group may write to it", calisma, 0770, 0, false},
+        {"a link to a valid one", QFile::encodeName(bag), 0700, 0, false},
+    };
+    // The data folder exists once the program has taken its lock.
+    vesk::ayarlar::veri_dizinini_hazirla();
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        calisma_klasoru_.ayarla(d.deger);
+        ASSERT_EQ(::chmod(calisma.constData(), d.kip), 0);
+        ASSERT_EQ(::chown(calisma.constData(), d.sahip, 0), 0);
+        const QString beklenen = d.calisma_klasorunde ? soket_yolu() : veri_yeri;
+        ASSERT_FALSE(mn::_soket_yollari().isEmpty());
+        EXPECT_EQ(mn::_soket_yollari().constFirst(), beklenen);
+        {
+            QObject ebeveyn;
+            int gosterilen = 0;
+            ASSERT_NE(mn::_goster_istegini_dinle(ebeveyn, [&] { ++gosterilen; }), nullptr);
+            EXPECT_TRUE(QFileInfo::exists(beklenen));
+            EXPECT_TRUE(mn::_calisana_goster_de());
+            EXPECT_TRUE(vesk::test::olay_dongusu([&] { return gosterilen == 1; }));
+        }
+        EXPECT_FALSE(QFileInfo::exists(d.calisma_klasorunde ? veri_yeri : soket_yolu()));
+        ASSERT_EQ(::chown(calisma.constData(), 0, 0), 0);
+        ASSERT_EQ(::chmod(calisma.constData(), 0700), 0);
+    }
+}
+
+TEST_F(GosterIstegi, ACopyWithoutTheRuntimeFolderStillReachesOneThatListensInTheDataFolder) {
+    // The listener found no runtime folder of this user's own ...
+    calisma_klasoru_.ayarla(QByteArray());
+    QObject ebeveyn;
+    int gosterilen = 0;
+    ASSERT_NE(mn::_goster_istegini_dinle(ebeveyn, [&] { ++gosterilen; }), nullptr);
+    // ... the second copy has one: it looks in both.
+    calisma_klasoru_.ayarla(QFile::encodeName(calisma_.path()));
     EXPECT_TRUE(mn::_calisana_goster_de());
     EXPECT_TRUE(vesk::test::olay_dongusu([&] { return gosterilen == 1; }));
 }
@@ -527,6 +631,68 @@ TEST_F(Program, WithoutADisplayTheToolkitCannotLoad) {
     EXPECT_FALSE(QFile::exists(vesk::ayarlar::VERI_DIZINI() + "/Varnoquill.kilit"));
 }
 
+TEST_F(Program, ADataFolderSomebodyElseSetUpIsRefusedAndNothingIsWrittenThere) {
+    // What root finds when it runs with a user's ProgramData, as under
+    // "sudo -E": the user chose the folder and may have prepared it.
+    QTemporaryDir kok;
+    ASSERT_TRUE(kok.isValid());
+    const QString dizin = kok.path() + "/Varnoquill";
+    const QString hedef = kok.path() + "/hedef";
+    const QByteArray yerel = QFile::encodeName(dizin);
+    const struct {
+        const char* ad;
+        std::function<void()> hazirla;
+        QString bakilacak;  // must stay empty
+    } durumlar[] = {
+        {"a link to a folder of the user's choice",
+         [&] {
+             ASSERT_TRUE(QDir().mkdir(hedef));
+             ASSERT_TRUE(QFile::link(hedef, dizin));
+         },
+         hedef},
+        {"another user's folder",
+         [&] {
+             ASSERT_TRUE(QDir().mkdir(dizin));
+             ASSERT_EQ(::chmod(yerel.constData(), 0700), 0);
+             ASSERT_EQ(::chown(yerel.constData(), 65534, 65534), 0);
+         },
+         dizin},
+        {"a folder everyone may write to",
+         [&] {
+             ASSERT_TRUE(QDir().mkdir(dizin));
+             ASSERT_EQ(::chmod(yerel.constData(), 0777), 0);
+         },
+         dizin},
+        {"a folder its group may write to",
+         [&] {
+             ASSERT_TRUE(QDir().mkdir(dizin));
+             ASSERT_EQ(::chmod(yerel.constData(), 0770), 0);
+         },
+         dizin},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        d.hazirla();
+        const Calisma c = calistir({}, 20, [&](QProcessEnvironment& ortam) {
+            ortam.insert("ProgramData", kok.path());
+            ortam.insert("LANG", "C.UTF-8");
+        });
+        EXPECT_EQ(c.cikis_kodu, 1);
+        EXPECT_EQ(c.hata, "Varnoquill does not use the data folder " + yerel +
+                              ": it must be a real folder (not a link), belong to the user the program runs as, "
+                              "and no other user may be able to write to it.\n");
+        EXPECT_EQ(QDir(d.bakilacak).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList());
+        QFile::remove(dizin);
+        QDir(dizin).removeRecursively();
+        QDir(hedef).removeRecursively();
+    }
+    // A folder of root's own that it made itself is used.
+    const Calisma c = calistir({"--gozcu-izle", kendi_pid()}, 20,
+                               [&](QProcessEnvironment& ortam) { ortam.insert("ProgramData", kok.path()); });
+    EXPECT_EQ(c.cikis_kodu, 0);
+}
+
 // --- Two copies of the real program ---------------------------------------------
 
 TEST_F(GosterIstegi, ASecondStartOfTheProgramAsksTheFirstAndEndsWithZero) {
@@ -551,6 +717,83 @@ TEST_F(GosterIstegi, ASecondStartOfTheProgramAsksTheFirstAndEndsWithZero) {
     }
     // Neither copy restored a session or wrote one.
     EXPECT_FALSE(QFile::exists(vesk::ayarlar::OTURUM_DOSYASI()));
+}
+
+// Lines of the log that a start of the application writes.
+int baslangic_satirlari() {
+    return static_cast<int>(vesk::test::dosya_oku(vesk::gunluk::DOSYA()).count("başladı\r\n"));
+}
+
+// The id of a process that has already ended.
+Pid biten_surec() {
+    QProcess kisa;
+    kisa.start("true", QStringList{});
+    EXPECT_TRUE(kisa.waitForStarted(5000));
+    const Pid pid = kisa.processId();
+    EXPECT_TRUE(kisa.waitForFinished(5000));
+    return pid;
+}
+
+TEST_F(GosterIstegi, AWatcherWhoseCopyWouldMeetARunningOneFollowsThatOneInstead) {
+    vesk::oturum::yeni(3600, {"oyun"}, {}, /*zorlu=*/true);
+    // This process is the copy that runs: it holds the lock and listens, as
+    // a copy started by hand while the watched one was gone would.
+    const auto kilit = mn::_tek_ornek_kilidi();
+    ASSERT_NE(kilit, nullptr);
+    QObject ebeveyn;
+    int gosterilen = 0;
+    ASSERT_NE(mn::_goster_istegini_dinle(ebeveyn, [&] { ++gosterilen; }), nullptr);
+
+    // The watched copy is gone: every copy the watcher starts meets our lock,
+    // brings our window forward, writes its start line and ends.
+    QProcess izleyici;
+    izleyici.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    izleyici.start(vesk::yol::program_klasoru() + "/varnoquill", {"--gozcu-izle", QString::number(biten_surec())});
+    ASSERT_TRUE(izleyici.waitForStarted(5000));
+    // A restart takes a second's pause and a start; this is time for several.
+    vesk::test::olay_dongusu([] { return false; }, 6000);
+    EXPECT_LE(gosterilen, 1);
+    EXPECT_LE(baslangic_satirlari(), 1);
+    // It watches this copy now and ends with the session.
+    EXPECT_EQ(izleyici.state(), QProcess::Running);
+    vesk::oturum::sil();
+    ASSERT_TRUE(izleyici.waitForFinished(10000));
+    EXPECT_EQ(izleyici.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(izleyici.exitCode(), 0);
+}
+
+TEST_F(GosterIstegi, ASecondWatcherLeavesTheFirstToKeepTheProgramAlive) {
+    vesk::oturum::yeni(3600, {"oyun"}, {}, /*zorlu=*/true);
+    // Whatever copy a watcher starts meets this process's lock and ends.
+    const auto kilit = mn::_tek_ornek_kilidi();
+    ASSERT_NE(kilit, nullptr);
+    QObject ebeveyn;
+    int gosterilen = 0;
+    ASSERT_NE(mn::_goster_istegini_dinle(ebeveyn, [&] { ++gosterilen; }), nullptr);
+    const QString kendi_pid = QString::number(::getpid());
+
+    QProcess ilk;
+    ilk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ilk.start(vesk::yol::program_klasoru() + "/varnoquill", {"--gozcu-izle", kendi_pid});
+    ASSERT_TRUE(ilk.waitForStarted(5000));
+    // It runs: it watches this process.
+    ASSERT_FALSE(ilk.waitForFinished(1500));
+
+    // A second one, on a copy that is gone, would start a copy of its own.
+    QProcess ikinci;
+    ikinci.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ikinci.start(vesk::yol::program_klasoru() + "/varnoquill", {"--gozcu-izle", QString::number(biten_surec())});
+    ASSERT_TRUE(ikinci.waitForStarted(5000));
+    EXPECT_TRUE(vesk::test::olay_dongusu([&] { return ikinci.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(ikinci.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ikinci.exitCode(), 0);
+    EXPECT_EQ(gosterilen, 0);
+    EXPECT_EQ(baslangic_satirlari(), 0);
+    EXPECT_EQ(ilk.state(), QProcess::Running);
+
+    vesk::oturum::sil();
+    ASSERT_TRUE(ilk.waitForFinished(10000));
+    EXPECT_EQ(ilk.exitCode(), 0);
 }
 
 TEST_F(GosterIstegi, TwoStartsOfTheProgram) {

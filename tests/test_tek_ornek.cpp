@@ -9,6 +9,14 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +70,115 @@ TEST_F(TekOrnek, ALockThatCannotBeSetUpLetsTheProgramRun) {
     auto kilit = pl::tek_ornek_kilidi_al("Varnoquill");
     ASSERT_NE(kilit, nullptr);
     EXPECT_FALSE(kilit->tutuluyor_mu());
+}
+
+// A child process that takes the lock named ad and holds it until killed.
+class Tutucu {
+public:
+    explicit Tutucu(const char* ad) {
+        int boru[2];
+        if (::pipe(boru) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(boru[0]);
+            const auto kilit = pl::tek_ornek_kilidi_al(ad);
+            const char tutuyor = kilit && kilit->tutuluyor_mu() ? '1' : '0';
+            if (::write(boru[1], &tutuyor, 1) != 1) ::_exit(1);
+            for (;;) ::pause();
+        }
+        ::close(boru[1]);
+        char tutuyor = '0';
+        tutuyor_ = pid_ > 0 && ::read(boru[0], &tutuyor, 1) == 1 && tutuyor == '1';
+        ::close(boru[0]);
+    }
+    ~Tutucu() { bitir(); }
+    Tutucu(const Tutucu&) = delete;
+    Tutucu& operator=(const Tutucu&) = delete;
+    void bitir() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    pid_t pid() const { return pid_; }
+    bool tutuyor() const { return tutuyor_; }
+
+private:
+    pid_t pid_ = -1;
+    bool tutuyor_ = false;
+};
+
+TEST_F(TekOrnek, TheSystemNamesTheProcessThatHoldsTheLock) {
+    // No file yet, then a file nobody holds.
+    EXPECT_EQ(pl::kilit_sahibi("Varnoquill"), std::nullopt);
+    pl::tek_ornek_kilidi_al("Varnoquill").reset();
+    EXPECT_EQ(pl::kilit_sahibi("Varnoquill"), std::nullopt);
+
+    Tutucu tutucu("Varnoquill");
+    ASSERT_TRUE(tutucu.tutuyor());
+    EXPECT_EQ(pl::kilit_sahibi("Varnoquill"), vesk::platform::Pid{tutucu.pid()});
+    EXPECT_EQ(pl::kilit_sahibi("Baska"), std::nullopt);
+    // Asking took nothing: the holder still holds it, nobody else gets it.
+    EXPECT_EQ(pl::tek_ornek_kilidi_al("Varnoquill"), nullptr);
+    EXPECT_EQ(pl::kilit_sahibi("Varnoquill"), vesk::platform::Pid{tutucu.pid()});
+    tutucu.bitir();
+    EXPECT_EQ(pl::kilit_sahibi("Varnoquill"), std::nullopt);
+}
+
+TEST_F(TekOrnek, NoLockInADataFolderSomebodyElseSetUp) {
+    QTemporaryDir hedef;
+    ASSERT_TRUE(hedef.isValid());
+    const QString dizin = vesk::ayarlar::VERI_DIZINI();
+    const QByteArray yerel = QFile::encodeName(dizin);
+    const struct {
+        const char* ad;
+        std::function<void()> hazirla;
+        QString bakilacak;  // must stay empty
+    } durumlar[] = {
+        {"a link", [&] { ASSERT_TRUE(QFile::link(hedef.path(), dizin)); }, hedef.path()},
+        {"another user's folder",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(dizin));
+             ASSERT_EQ(::chown(yerel.constData(), 65534, 65534), 0);
+         },
+         dizin},
+        {"writable by everyone",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(dizin));
+             ASSERT_EQ(::chmod(yerel.constData(), 0777), 0);
+         },
+         dizin},
+        {"writable by its group",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(dizin));
+             ASSERT_EQ(::chmod(yerel.constData(), 0770), 0);
+         },
+         dizin},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        d.hazirla();
+        try {
+            vesk::ayarlar::veri_dizinini_hazirla();
+            ADD_FAILURE() << "the folder was accepted";
+        } catch (const vesk::DosyaHatasi& h) {
+            EXPECT_TRUE(std::string(h.what()).find("refused") != std::string::npos) << h.what();
+        }
+        // The program runs on without a lock rather than take one there.
+        const auto kilit = pl::tek_ornek_kilidi_al("Varnoquill");
+        ASSERT_NE(kilit, nullptr);
+        EXPECT_FALSE(kilit->tutuluyor_mu());
+        EXPECT_EQ(QDir(d.bakilacak).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList());
+        // Gone before the next case; a link is removed, never followed.
+        if (QFileInfo(dizin).isSymLink()) {
+            ASSERT_TRUE(QFile::remove(dizin));
+        }
+        QDir(dizin).removeRecursively();
+    }
+    // A folder the program makes itself is its own.
+    vesk::ayarlar::veri_dizinini_hazirla();
+    EXPECT_NE(pl::tek_ornek_kilidi_al("Varnoquill"), nullptr);
 }
 
 TEST(KullaniciAdi, NeverEmptyAndNoSlash) {

@@ -1,5 +1,6 @@
 #include "vesk/ayarlar.h"
 
+#include "vesk/platform/sistem_klasorleri.h"
 #include "vesk/platform/surec_adlari.h"
 #include "vesk/yol.h"
 
@@ -125,8 +126,11 @@ std::mutex& ayar_kilidi() {
 QString veri_dizini_sec(const char* program_data, bool kok_kullanici, const char* xdg_data_home,
                         const char* ev) {
     QString kok;
-    if (program_data != nullptr) {
-        kok = QFile::decodeName(program_data);  // used unchanged when set
+    // Only an absolute path counts: a relative one would name another folder
+    // in every working folder, and the watcher, which runs in the program's
+    // own folder, would never see the application's session.
+    if (program_data != nullptr && program_data[0] == '/') {
+        kok = QFile::decodeName(program_data);
     } else if (kok_kullanici) {
         kok = QStringLiteral("/var/lib");
     } else if (xdg_data_home != nullptr && xdg_data_home[0] == '/') {
@@ -168,13 +172,17 @@ void veri_dizinini_hazirla() {
     // The folder holds the user's lists and history: nobody else reads it.
     if (::mkdir(yerel.constData(), 0700) != 0) {
         const int kod = errno;
-        struct stat bilgi {};
-        if (kod == EEXIST && ::stat(yerel.constData(), &bilgi) == 0 && S_ISDIR(bilgi.st_mode)) {
-            return;
-        }
-        throw DosyaHatasi("cannot create folder " + utf8(dizin) + ": " +
-                          std::strerror(kod == EEXIST ? ENOTDIR : kod));
+        if (kod != EEXIST) throw DosyaHatasi("cannot create folder " + utf8(dizin) + ": " + std::strerror(kod));
     }
+    // Whatever was there before is used only when it is ours alone: the
+    // folder can come from the environment, and a program running as root
+    // must not put its files where somebody else chose.
+    const platform::KlasorDurumu durum = platform::klasor_durumu(dizin);
+    if (durum == platform::KlasorDurumu::Uygun) return;
+    if (durum == platform::KlasorDurumu::KlasorDegil) {
+        throw DosyaHatasi("cannot create folder " + utf8(dizin) + ": " + std::strerror(ENOTDIR));
+    }
+    throw DosyaHatasi("data folder " + utf8(dizin) + " refused: " + platform::durum_metni(durum));
 }
 
 Json json_oku(const QString& yol) { return json_dosya::oku(yol).nesne; }

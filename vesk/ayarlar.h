@@ -69,8 +69,9 @@ const std::vector<HazirListe>& HAZIR_LISTELER();
 QString surec_adi(const QString& exe_yolu_ya_da_ad);
 
 // --- Data folder and files --------------------------------------------------
-// Fixed at first use: $ProgramData when set, else /var/lib for root, else the
-// user's data folder ($XDG_DATA_HOME or ~/.local/share); "Varnoquill" inside.
+// Fixed at first use: $ProgramData when it is an absolute path, else /var/lib
+// for root, else the user's data folder ($XDG_DATA_HOME when absolute, or
+// ~/.local/share); "Varnoquill" inside.
 const QString& VERI_DIZINI();
 // The rule behind VERI_DIZINI, from the environment values it reads (nullptr:
 // the variable is not set).
@@ -81,7 +82,8 @@ const QString& OTURUM_DOSYASI();
 const QString& GECMIS_DOSYASI();
 
 // Creates the data folder (private to its owner) and missing parents.
-// Throws DosyaHatasi when it cannot.
+// Throws DosyaHatasi when it cannot, and when the folder already there is not
+// ours alone: a link, another user's folder, or one that others may write to.
 void veri_dizinini_hazirla();
 
 // The object stored at yol, or {} when missing, unreadable or not an object.

@@ -11,6 +11,7 @@
 #include "vesk/gozcu.h"
 #include "vesk/gunluk.h"
 #include "vesk/otomatik_baslat.h"
+#include "vesk/platform/sistem_klasorleri.h"
 
 #include <QApplication>
 #include <QFile>
@@ -168,8 +169,22 @@ int calistir(int& argc, char** argv, const QStringList& argumanlar) {
 
 QString qt_yok_metni(const QString& hata) { return ceviri::D("main.qt_yok", {{"hata", hata}}); }
 
+QString veri_dizini_yabanci_metni() {
+    return ceviri::D("main.veri_dizini_yabanci",
+                     {{"ad", QString::fromUtf8(ayarlar::UYGULAMA_ADI)}, {"yol", ayarlar::VERI_DIZINI()}});
+}
+
 int uygulama(const QStringList& argumanlar, Baslangic& adimlar) {
     adimlar.gunluk_kur();
+    // A data folder somebody else set up (a link, another user's folder, one
+    // others may write to) is never used: run as root with the user's
+    // environment, the program would put its lock, log and images where the
+    // user chose. The log could not open there either, so the reason goes to
+    // the error stream.
+    if (platform::yabanci_mi(platform::klasor_durumu(ayarlar::VERI_DIZINI()))) {
+        std::fputs((veri_dizini_yabanci_metni() + u'\n').toLocal8Bit().constData(), stderr);
+        return 1;
+    }
     if (const std::optional<QString> hata = adimlar.uygulamayi_kur()) {
         std::fputs((qt_yok_metni(*hata) + u'\n').toLocal8Bit().constData(), stderr);
         return 1;
@@ -216,24 +231,58 @@ QString _soket_adi() {
     return QString::fromUtf8(ayarlar::UYGULAMA_ADI) + QStringLiteral("-goster-") + platform::kullanici_adi();
 }
 
+QStringList _soket_yollari() {
+    QStringList klasorler;
+    // The runtime folder is the usual place; the data folder, where the
+    // single-instance lock lies too, serves when there is none and is the
+    // one place two copies that met at that lock always share.
+    if (const std::optional<QString> calisma = platform::calisma_zamani_klasoru()) klasorler << *calisma;
+    if (platform::klasor_durumu(ayarlar::VERI_DIZINI()) == platform::KlasorDurumu::Uygun) {
+        klasorler << ayarlar::VERI_DIZINI();
+    }
+    QStringList yollar;
+    for (const QString& klasor : klasorler) {
+        const QString yol = klasor + u'/' + _soket_adi();
+        // sun_path holds 108 bytes with the final zero.
+        if (QFile::encodeName(yol).size() < 108 && !yollar.contains(yol)) yollar << yol;
+    }
+    return yollar;
+}
+
 bool _calisana_goster_de() {
-    QLocalSocket soket;
-    soket.connectToServer(_soket_adi());
-    if (!soket.waitForConnected(1000)) return false;
-    soket.write(GOSTER_ISTEGI, sizeof GOSTER_ISTEGI - 1);
-    const bool yazildi = soket.waitForBytesWritten(1000);
-    soket.disconnectFromServer();
-    return yazildi;
+    for (const QString& yol : _soket_yollari()) {
+        QLocalSocket soket;
+        soket.connectToServer(yol);
+        if (!soket.waitForConnected(1000)) continue;
+        soket.write(GOSTER_ISTEGI, sizeof GOSTER_ISTEGI - 1);
+        const bool yazildi = soket.waitForBytesWritten(1000);
+        soket.disconnectFromServer();
+        return yazildi;
+    }
+    return false;
 }
 
 QLocalServer* _goster_istegini_dinle(QObject& ebeveyn, std::function<void()> goster) {
     auto* sunucu = new QLocalServer(&ebeveyn);
     // Only this user's processes may ask; the socket file is theirs alone.
     sunucu->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(_soket_adi());
-    if (!sunucu->listen(_soket_adi())) {
-        std::fputs(("Tek ornek soketi acilamadi: " + sunucu->errorString() + u'\n').toLocal8Bit().constData(),
-                   stderr);
+    try {
+        ayarlar::veri_dizinini_hazirla();  // made by the lock already, as a rule
+    } catch (const DosyaHatasi&) {
+        // Then only the runtime folder can serve.
+    }
+    bool dinliyor = false;
+    QString hata = QStringLiteral("no folder of this user's own to put the socket in");
+    for (const QString& yol : _soket_yollari()) {
+        QLocalServer::removeServer(yol);
+        if (sunucu->listen(yol)) {
+            dinliyor = true;
+            break;
+        }
+        hata = sunucu->errorString();
+    }
+    if (!dinliyor) {
+        std::fputs(("Tek ornek soketi acilamadi: " + hata + u'\n').toLocal8Bit().constData(), stderr);
         delete sunucu;
         return nullptr;
     }

@@ -1,10 +1,12 @@
 // The executable's three roles, chosen by its command line: the hard-mode
 // watcher ("--gozcu-izle" pid), the one-shot tool that creates or removes
 // the start-at-logon task ("--baslangici-kur", "--baslangici-kaldir"), and
-// the interactive application. The first two set up no log, no lock and no
-// window.
+// the interactive application. The first two set up no log, no
+// single-instance lock and no window (the watcher holds only a lock of its
+// own, so that one watcher runs at a time).
 //
-// The application comes up in a fixed order: log, toolkit, language, theme,
+// The application comes up in a fixed order: log (a data folder that is not
+// the user's alone ends the start right there), toolkit, language, theme,
 // style sheet, window icon, single-instance lock (a second copy asks the
 // first to show its window and ends), watcher id, session restore, main
 // window, show-request listener, event loop.
@@ -106,9 +108,10 @@ public:
     virtual int olay_dongusu() = 0;
 };
 
-// The application role; returns the exit code: 1 when the toolkit cannot
-// be loaded (one line on the error stream), 0 for a second copy, else the
-// event loop's result. A session file that cannot be loaded is logged and
+// The application role; returns the exit code: 1 when the data folder is
+// refused as not the user's alone, or when the toolkit cannot be loaded (one
+// line on the error stream either way), 0 for a second copy, else the event
+// loop's result. A session file that cannot be loaded is logged and
 // the program comes up without a session.
 int uygulama(const QStringList& argumanlar, Baslangic& adimlar);
 
@@ -122,6 +125,9 @@ void pencere_kur(Baslangic& adimlar, std::optional<oturum::Oturum> suren,
 // The line written to the error stream when the toolkit cannot be loaded.
 QString qt_yok_metni(const QString& hata);
 
+// The line written to the error stream when the data folder is refused.
+QString veri_dizini_yabanci_metni();
+
 // --- Single instance and show request -----------------------------------------
 
 // The single-instance lock of this user; nullptr when another copy holds it.
@@ -130,18 +136,27 @@ std::unique_ptr<platform::TekOrnekKilidi> _tek_ornek_kilidi();
 // The local socket name: the product name, "-goster-", the login name.
 QString _soket_adi();
 
+// Where the socket may lie, in the order tried: the name inside the per-user
+// runtime folder while that is valid, then inside the data folder. Only
+// folders that are the user's alone count (in the shared temporary folder
+// anybody could take the name first), and only paths short enough for a
+// local socket.
+QStringList _soket_yollari();
+
 // The six bytes a second copy sends.
 inline constexpr char GOSTER_ISTEGI[] = "goster";
 
-// The second copy's request: connects (at most 1 s), writes GOSTER_ISTEGI
-// (at most 1 s) and disconnects; true when the bytes were written.
+// The second copy's request: connects to each place in turn (at most 1 s
+// each), writes GOSTER_ISTEGI (at most 1 s) and disconnects; true when the
+// bytes were written.
 bool _calisana_goster_de();
 
-// The first copy's listener, a child of ebeveyn: removes a socket left
-// behind by a copy that ended without cleaning up, listens for this user
-// only, and calls goster once for every connection, whatever it sends.
-// nullptr, after one line on the error stream, when it cannot listen: the
-// program then runs on without show requests.
+// The first copy's listener, a child of ebeveyn, at the first of the places
+// where it can listen: removes a socket left behind by a copy that ended
+// without cleaning up, listens for this user only, and calls goster once for
+// every connection, whatever it sends. nullptr, after one line on the error
+// stream, when it cannot listen: the program then runs on without show
+// requests.
 QLocalServer* _goster_istegini_dinle(QObject& ebeveyn, std::function<void()> goster);
 
 // The program: reads the command line and runs its role; returns the exit

@@ -3,9 +3,12 @@
 // channels of two users apart. The Linux backend lives in platform/linux.
 #pragma once
 
+#include "vesk/platform/surecler.h"
+
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace vesk::platform {
 
@@ -26,6 +29,13 @@ public:
 // On Linux: flock on the file "<ad>.kilit" in the data folder, which is
 // private to the user.
 std::unique_ptr<TekOrnekKilidi> tek_ornek_kilidi_al(const QString& ad);
+
+// The process id of the process that holds the lock named ad, as the system
+// reports it; none when nobody holds it or the holder cannot be told. Never
+// to be asked by the holder itself: on Linux the question opens the lock file,
+// and the system drops the holder's mark when a process closes any handle of
+// that file.
+std::optional<Pid> kilit_sahibi(const QString& ad);
 
 // The login name of the user the process runs as; the user's numeric id when
 // the system knows no name for it. Never empty, never holds a "/".

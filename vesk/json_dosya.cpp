@@ -1,5 +1,7 @@
 #include "vesk/json_dosya.h"
 
+#include "vesk/platform/linux/tanimlayici.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -24,6 +26,9 @@ QString metin(const std::string& utf8_metin) { return QString::fromStdString(utf
 namespace json_dosya {
 
 namespace {
+
+using platform::linux_dosya::Tanimlayici;
+using platform::linux_dosya::tamamini_yaz;
 
 std::string yerel_yol(const QString& yol) { return QFile::encodeName(yol).toStdString(); }
 
@@ -87,25 +92,6 @@ bool derinlik_uygun_mu(const std::string& icerik) {
         return false;
     }
 }
-
-class Tanimlayici {
-public:
-    explicit Tanimlayici(int fd) : fd_(fd) {}
-    ~Tanimlayici() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Tanimlayici(const Tanimlayici&) = delete;
-    Tanimlayici& operator=(const Tanimlayici&) = delete;
-    int fd() const { return fd_; }
-    int birak() {
-        const int f = fd_;
-        fd_ = -1;
-        return f;
-    }
-
-private:
-    int fd_;
-};
 
 }  // namespace
 
@@ -210,15 +196,7 @@ void yaz(const QString& yol, const Json& veri) {
         ::unlink(gecici.c_str());
         throw DosyaHatasi(sistem_hatasi(ne, yol + ".yeni", kod));
     };
-    size_t yazilan = 0;
-    while (yazilan < icerik.size()) {
-        const ssize_t n = ::write(dosya.fd(), icerik.data() + yazilan, icerik.size() - yazilan);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            vazgec("cannot write");
-        }
-        yazilan += static_cast<size_t>(n);
-    }
+    if (!tamamini_yaz(dosya.fd(), icerik)) vazgec("cannot write");
     if (::fsync(dosya.fd()) != 0) vazgec("cannot flush");
     if (::close(dosya.birak()) != 0) {
         const int kod = errno;

@@ -2,6 +2,7 @@
 
 #include "vesk/ayarlar.h"
 #include "vesk/json_dosya.h"
+#include "vesk/platform/linux/tanimlayici.h"
 
 #include <QFile>
 
@@ -284,18 +285,6 @@ int doygun_int(double deger) {
     return static_cast<int>(deger);
 }
 
-bool hepsini_yaz(int fd, std::string_view veri) {
-    while (!veri.empty()) {
-        const ssize_t n = ::write(fd, veri.data(), veri.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        veri.remove_prefix(static_cast<size_t>(n));
-    }
-    return ::fsync(fd) == 0;
-}
-
 // A session ends once, also when its file stays: a file that may be
 // changed but not removed (its folder is locked) becomes {}, which every
 // load takes for no session and leaves alone; one that may only grow gets
@@ -313,9 +302,10 @@ bool zararsiz_kil(const char* yol) {
     struct stat bilgi {};
     bool tamam = ::fstat(fd, &bilgi) == 0 && S_ISREG(bilgi.st_mode);
     if (tamam && !sona_ekle && ::ftruncate(fd, 0) == 0) {
-        tamam = hepsini_yaz(fd, "{}");
+        tamam = platform::linux_dosya::tamamini_yaz(fd, "{}") && ::fsync(fd) == 0;
     } else if (tamam) {
-        tamam = ::lseek(fd, 0, SEEK_END) >= 0 && hepsini_yaz(fd, "\r\nbitti\r\n");
+        tamam = ::lseek(fd, 0, SEEK_END) >= 0 &&
+                platform::linux_dosya::tamamini_yaz(fd, "\r\nbitti\r\n") && ::fsync(fd) == 0;
     }
     ::close(fd);
     return tamam;

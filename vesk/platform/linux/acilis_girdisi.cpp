@@ -1,6 +1,7 @@
 #include "vesk/platform/acilis_girdisi.h"
 
 #include "vesk/ayarlar.h"
+#include "vesk/platform/linux/tanimlayici.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,9 @@ namespace vesk::platform {
 
 namespace {
 
+using linux_dosya::Tanimlayici;
+using linux_dosya::tamamini_yaz;
+
 using Hata = AcilisGirdisiHatasi;
 
 // The line that tells our entry from anyone else's. Desktops ignore keys
@@ -22,25 +26,6 @@ QByteArray isaret_satiri() { return QByteArray("X-") + ayarlar::UYGULAMA_ADI + "
 
 // No entry of ours is ever this long; a longer file is not read.
 constexpr qint64 EN_BUYUK_BOYUT = 64 * 1024;
-
-class Tanimlayici {
-public:
-    explicit Tanimlayici(int fd) : fd_(fd) {}
-    ~Tanimlayici() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Tanimlayici(const Tanimlayici&) = delete;
-    Tanimlayici& operator=(const Tanimlayici&) = delete;
-    int fd() const { return fd_; }
-    int birak() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
 
 bool tam_yol_mu(const char* deger) { return deger != nullptr && deger[0] == '/'; }
 
@@ -66,19 +51,6 @@ std::optional<Hata> klasoru_hazirla(const QString& klasor) {
     if (::stat(yol.constData(), &durum) != 0) return Hata{Hata::Tur::Yazilamadi, klasor, errno};
     if (!S_ISDIR(durum.st_mode)) return Hata{Hata::Tur::Yazilamadi, klasor, ENOTDIR};
     return std::nullopt;
-}
-
-bool tamamini_yaz(int fd, const QByteArray& icerik) {
-    qsizetype yazilan = 0;
-    while (yazilan < icerik.size()) {
-        const ssize_t n = ::write(fd, icerik.constData() + yazilan, static_cast<size_t>(icerik.size() - yazilan));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        yazilan += n;
-    }
-    return true;
 }
 
 }  // namespace
@@ -183,7 +155,7 @@ std::optional<AcilisGirdisiHatasi> acilis_girdisi_yaz(const QString& klasor, con
         ::unlink(gecici_yerel.constData());
         return Hata{Hata::Tur::Yazilamadi, yol, kod};
     };
-    if (!tamamini_yaz(dosya.fd(), acilis_girdisi_metni(yurutulebilir))) return vazgec(errno);
+    if (!tamamini_yaz(dosya.fd(), acilis_girdisi_metni(yurutulebilir).toStdString())) return vazgec(errno);
     if (::fsync(dosya.fd()) != 0) return vazgec(errno);
     if (::close(dosya.birak()) != 0) return vazgec(errno);
     if (::rename(gecici_yerel.constData(), QFile::encodeName(yol).constData()) != 0) return vazgec(errno);

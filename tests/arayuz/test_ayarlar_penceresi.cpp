@@ -463,14 +463,7 @@ TEST_F(AyarlarTesti, TheVersionLineFollowsTheLanguageNotTheLatinNameItBeginsWith
         }
         ASSERT_NE(surum, nullptr);
         EXPECT_EQ(surum->text().isRightToLeft(), sagdan_sola);
-        const vesk::test::Kenarlar kenar = vesk::test::yazi_kenarlari(*surum);
-        if (sagdan_sola) {
-            EXPECT_LT(kenar.sag, 4);
-            EXPECT_GT(kenar.sol, 40);
-        } else {
-            EXPECT_LT(kenar.sol, 4);
-            EXPECT_GT(kenar.sag, 40);
-        }
+        vesk::test::bastan_baslar(*surum, sagdan_sola, 40);
     }
     vesk::arayuz::dil::uygula(vesk::test::uygulama(), "en");
 }

@@ -122,14 +122,7 @@ TEST_F(HakkindaTesti, TheRightsLineFollowsTheLanguageNotTheLatinNameItBeginsWith
         QLabel* telif = etiket(pencere, utf8(ay::SIRKET));
         ASSERT_NE(telif, nullptr);
         EXPECT_EQ(telif->text().isRightToLeft(), sagdan_sola);
-        const vesk::test::Kenarlar kenar = vesk::test::yazi_kenarlari(*telif);
-        if (sagdan_sola) {
-            EXPECT_LT(kenar.sag, 4);
-            EXPECT_GT(kenar.sol, 40);
-        } else {
-            EXPECT_LT(kenar.sol, 4);
-            EXPECT_GT(kenar.sag, 40);
-        }
+        vesk::test::bastan_baslar(*telif, sagdan_sola, 40);
     }
     vesk::arayuz::dil::uygula(vesk::test::uygulama(), "en");
 }

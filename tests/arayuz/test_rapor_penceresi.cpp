@@ -211,9 +211,7 @@ TEST_F(RaporPenceresiTesti, EnCokEngellenenAdlarDuzenYonundeBaslar) {
         ASSERT_EQ(p.satirlar.size(), 2u);
         for (const auto& satir : p.satirlar) {
             SCOPED_TRACE(satir.ad.toStdString());
-            const vesk::test::Kenarlar kenar = vesk::test::yazi_kenarlari(*satir.ad_etiketi);
-            EXPECT_LT(sagdan_sola ? kenar.sag : kenar.sol, 4);
-            EXPECT_GT(sagdan_sola ? kenar.sol : kenar.sag, 100);
+            vesk::test::bastan_baslar(*satir.ad_etiketi, sagdan_sola, 100);
             const int ad_x = satir.ad_etiketi->mapTo(&d, QPoint()).x();
             const int sayi_x = satir.sayi_etiketi->mapTo(&d, QPoint()).x();
             EXPECT_EQ(sayi_x < ad_x, sagdan_sola);

@@ -127,14 +127,7 @@ TEST_F(TemaBileseni, IstatistikKutusuDegeriDuzenYonundeBaslar) {
         kutu.resize(240, kutu.sizeHint().height());
         kutu.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&kutu));
-        const vesk::test::Kenarlar kenar = vesk::test::yazi_kenarlari(*kutu.deger);
-        if (yon == Qt::RightToLeft) {
-            EXPECT_LT(kenar.sag, 4);
-            EXPECT_GT(kenar.sol, 100);
-        } else {
-            EXPECT_LT(kenar.sol, 4);
-            EXPECT_GT(kenar.sag, 100);
-        }
+        vesk::test::bastan_baslar(*kutu.deger, yon == Qt::RightToLeft, 100);
     }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 
@@ -44,6 +45,15 @@ inline Kenarlar yazi_kenarlari(QWidget& arac) {
     }
     if (son < 0) return {resim.width(), resim.width()};
     return {ilk, resim.width() - 1 - son};
+}
+
+// The drawn text of a shown widget starts at its leading edge (the right one
+// when the layout runs right to left) and leaves more than `bosluk` pixels
+// free at the other.
+inline void bastan_baslar(QWidget& arac, bool sagdan_sola, int bosluk) {
+    const Kenarlar kenar = yazi_kenarlari(arac);
+    EXPECT_LT(sagdan_sola ? kenar.sag : kenar.sol, 4);
+    EXPECT_GT(sagdan_sola ? kenar.sol : kenar.sag, bosluk);
 }
 
 }  // namespace vesk::test

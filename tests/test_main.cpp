@@ -639,38 +639,7 @@ TEST_F(Program, ADataFolderSomebodyElseSetUpIsRefusedAndNothingIsWrittenThere) {
     const QString dizin = kok.path() + "/Varnoquill";
     const QString hedef = kok.path() + "/hedef";
     const QByteArray yerel = QFile::encodeName(dizin);
-    const struct {
-        const char* ad;
-        std::function<void()> hazirla;
-        QString bakilacak;  // must stay empty
-    } durumlar[] = {
-        {"a link to a folder of the user's choice",
-         [&] {
-             ASSERT_TRUE(QDir().mkdir(hedef));
-             ASSERT_TRUE(QFile::link(hedef, dizin));
-         },
-         hedef},
-        {"another user's folder",
-         [&] {
-             ASSERT_TRUE(QDir().mkdir(dizin));
-             ASSERT_EQ(::chmod(yerel.constData(), 0700), 0);
-             ASSERT_EQ(::chown(yerel.constData(), 65534, 65534), 0);
-         },
-         dizin},
-        {"a folder everyone may write to",
-         [&] {
-             ASSERT_TRUE(QDir().mkdir(dizin));
-             ASSERT_EQ(::chmod(yerel.constData(), 0777), 0);
-         },
-         dizin},
-        {"a folder its group may write to",
-         [&] {
-             ASSERT_TRUE(QDir().mkdir(dizin));
-             ASSERT_EQ(::chmod(yerel.constData(), 0770), 0);
-         },
-         dizin},
-    };
-    for (const auto& d : durumlar) {
+    for (const auto& d : vesk::test::yabanci_klasorler(dizin, hedef)) {
         SCOPED_TRACE(d.ad);
         d.hazirla();
         const Calisma c = calistir({}, 20, [&](QProcessEnvironment& ortam) {
@@ -681,10 +650,8 @@ TEST_F(Program, ADataFolderSomebodyElseSetUpIsRefusedAndNothingIsWrittenThere) {
         EXPECT_EQ(c.hata, "Varnoquill does not use the data folder " + yerel +
                               ": it must be a real folder (not a link), belong to the user the program runs as, "
                               "and no other user may be able to write to it.\n");
-        EXPECT_EQ(QDir(d.bakilacak).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                  QStringList());
-        QFile::remove(dizin);
-        QDir(dizin).removeRecursively();
+        EXPECT_EQ(vesk::test::klasor_icerigi(d.bakilacak), QStringList());
+        vesk::test::yabanci_klasoru_kaldir(dizin);
         QDir(hedef).removeRecursively();
     }
     // A folder of root's own that it made itself is used.

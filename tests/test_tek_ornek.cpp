@@ -129,33 +129,7 @@ TEST_F(TekOrnek, NoLockInADataFolderSomebodyElseSetUp) {
     QTemporaryDir hedef;
     ASSERT_TRUE(hedef.isValid());
     const QString dizin = vesk::ayarlar::VERI_DIZINI();
-    const QByteArray yerel = QFile::encodeName(dizin);
-    const struct {
-        const char* ad;
-        std::function<void()> hazirla;
-        QString bakilacak;  // must stay empty
-    } durumlar[] = {
-        {"a link", [&] { ASSERT_TRUE(QFile::link(hedef.path(), dizin)); }, hedef.path()},
-        {"another user's folder",
-         [&] {
-             ASSERT_TRUE(QDir().mkpath(dizin));
-             ASSERT_EQ(::chown(yerel.constData(), 65534, 65534), 0);
-         },
-         dizin},
-        {"writable by everyone",
-         [&] {
-             ASSERT_TRUE(QDir().mkpath(dizin));
-             ASSERT_EQ(::chmod(yerel.constData(), 0777), 0);
-         },
-         dizin},
-        {"writable by its group",
-         [&] {
-             ASSERT_TRUE(QDir().mkpath(dizin));
-             ASSERT_EQ(::chmod(yerel.constData(), 0770), 0);
-         },
-         dizin},
-    };
-    for (const auto& d : durumlar) {
+    for (const auto& d : vesk::test::yabanci_klasorler(dizin, hedef.path() + "/secilen")) {
         SCOPED_TRACE(d.ad);
         d.hazirla();
         try {
@@ -168,13 +142,8 @@ TEST_F(TekOrnek, NoLockInADataFolderSomebodyElseSetUp) {
         const auto kilit = pl::tek_ornek_kilidi_al("Varnoquill");
         ASSERT_NE(kilit, nullptr);
         EXPECT_FALSE(kilit->tutuluyor_mu());
-        EXPECT_EQ(QDir(d.bakilacak).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                  QStringList());
-        // Gone before the next case; a link is removed, never followed.
-        if (QFileInfo(dizin).isSymLink()) {
-            ASSERT_TRUE(QFile::remove(dizin));
-        }
-        QDir(dizin).removeRecursively();
+        EXPECT_EQ(vesk::test::klasor_icerigi(d.bakilacak), QStringList());
+        vesk::test::yabanci_klasoru_kaldir(dizin);
     }
     // A folder the program makes itself is its own.
     vesk::ayarlar::veri_dizinini_hazirla();

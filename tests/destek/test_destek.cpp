@@ -9,6 +9,8 @@
 #include <QTimeZone>
 
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <ctime>
 
 namespace vesk::test {
@@ -43,6 +45,37 @@ void dosya_yaz(const QString& yol, const QByteArray& icerik) {
 void saat_dilimi(const char* tz) {
     ::setenv("TZ", tz, 1);
     ::tzset();
+}
+
+std::vector<YabanciKlasor> yabanci_klasorler(const QString& dizin, const QString& hedef) {
+    const QByteArray yerel = QFile::encodeName(dizin);
+    auto klasor = [dizin, yerel](unsigned kip, uid_t sahip) {
+        ASSERT_TRUE(QDir().mkpath(dizin));
+        ASSERT_EQ(::chmod(yerel.constData(), kip), 0);
+        ASSERT_EQ(::chown(yerel.constData(), sahip, static_cast<gid_t>(-1)), 0);
+    };
+    return {
+        {"a link to a folder of the user's choice",
+         [dizin, hedef] {
+             ASSERT_TRUE(QDir().mkpath(hedef));
+             ASSERT_TRUE(QFile::link(hedef, dizin));
+         },
+         hedef},
+        {"another user's folder", [klasor] { klasor(0700, 65534); }, dizin},
+        {"a folder everyone may write to", [klasor] { klasor(0777, ::geteuid()); }, dizin},
+        {"a folder its group may write to", [klasor] { klasor(0770, ::geteuid()); }, dizin},
+    };
+}
+
+void yabanci_klasoru_kaldir(const QString& dizin) {
+    if (QFileInfo(dizin).isSymLink()) {
+        ASSERT_TRUE(QFile::remove(dizin));
+    }
+    QDir(dizin).removeRecursively();
+}
+
+QStringList klasor_icerigi(const QString& dizin) {
+    return QDir(dizin).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 }  // namespace vesk::test

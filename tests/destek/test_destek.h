@@ -6,14 +6,17 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <cstdlib>
 
@@ -112,5 +115,19 @@ private:
     std::string ad_;
     std::optional<std::string> eski_;
 };
+
+// The data folders the program must refuse: set up at `dizin` by someone
+// other than the user it runs as (a link to `hedef`, another user's folder,
+// one that others may write to). `bakilacak` is where nothing may appear.
+struct YabanciKlasor {
+    const char* ad;
+    std::function<void()> hazirla;
+    QString bakilacak;
+};
+std::vector<YabanciKlasor> yabanci_klasorler(const QString& dizin, const QString& hedef);
+// Clears what a case left at `dizin`; a link goes, what it names stays.
+void yabanci_klasoru_kaldir(const QString& dizin);
+// Every name in a folder, hidden ones too.
+QStringList klasor_icerigi(const QString& dizin);
 
 }  // namespace vesk::test

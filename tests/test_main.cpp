@@ -331,6 +331,23 @@ protected:
     }
     QString soket_yolu() const { return calisma_.path() + u'/' + mn::_soket_adi(); }
 
+    // This process as the copy that runs during a hard session: it holds
+    // the lock and counts the show requests it is sent.
+    void calisan_kopya_ol() {
+        vesk::oturum::yeni(3600, {"oyun"}, {}, /*zorlu=*/true);
+        kilit_ = mn::_tek_ornek_kilidi();
+        ASSERT_NE(kilit_, nullptr);
+        ASSERT_NE(mn::_goster_istegini_dinle(ebeveyn_, [this] { ++gosterilen_; }), nullptr);
+    }
+    static void izleyici_baslat(QProcess& izleyici, const QString& izlenen) {
+        izleyici.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        izleyici.start(vesk::yol::program_klasoru() + "/varnoquill", {"--gozcu-izle", izlenen});
+        ASSERT_TRUE(izleyici.waitForStarted(5000));
+    }
+
+    decltype(mn::_tek_ornek_kilidi()) kilit_;
+    QObject ebeveyn_;
+    int gosterilen_ = 0;
     QTemporaryDir gecici_;
     QTemporaryDir calisma_;
     OrtamDegiskeni tmpdir_{"TMPDIR", QFile::encodeName(gecici_.path())};
@@ -702,24 +719,17 @@ Pid biten_surec() {
 }
 
 TEST_F(GosterIstegi, AWatcherWhoseCopyWouldMeetARunningOneFollowsThatOneInstead) {
-    vesk::oturum::yeni(3600, {"oyun"}, {}, /*zorlu=*/true);
-    // This process is the copy that runs: it holds the lock and listens, as
-    // a copy started by hand while the watched one was gone would.
-    const auto kilit = mn::_tek_ornek_kilidi();
-    ASSERT_NE(kilit, nullptr);
-    QObject ebeveyn;
-    int gosterilen = 0;
-    ASSERT_NE(mn::_goster_istegini_dinle(ebeveyn, [&] { ++gosterilen; }), nullptr);
+    // This process is the copy that runs, as a copy started by hand while
+    // the watched one was gone would be.
+    calisan_kopya_ol();
 
     // The watched copy is gone: every copy the watcher starts meets our lock,
     // brings our window forward, writes its start line and ends.
     QProcess izleyici;
-    izleyici.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    izleyici.start(vesk::yol::program_klasoru() + "/varnoquill", {"--gozcu-izle", QString::number(biten_surec())});
-    ASSERT_TRUE(izleyici.waitForStarted(5000));
+    izleyici_baslat(izleyici, QString::number(biten_surec()));
     // A restart takes a second's pause and a start; this is time for several.
     vesk::test::olay_dongusu([] { return false; }, 6000);
-    EXPECT_LE(gosterilen, 1);
+    EXPECT_LE(gosterilen_, 1);
     EXPECT_LE(baslangic_satirlari(), 1);
     // It watches this copy now and ends with the session.
     EXPECT_EQ(izleyici.state(), QProcess::Running);
@@ -730,31 +740,21 @@ TEST_F(GosterIstegi, AWatcherWhoseCopyWouldMeetARunningOneFollowsThatOneInstead)
 }
 
 TEST_F(GosterIstegi, ASecondWatcherLeavesTheFirstToKeepTheProgramAlive) {
-    vesk::oturum::yeni(3600, {"oyun"}, {}, /*zorlu=*/true);
     // Whatever copy a watcher starts meets this process's lock and ends.
-    const auto kilit = mn::_tek_ornek_kilidi();
-    ASSERT_NE(kilit, nullptr);
-    QObject ebeveyn;
-    int gosterilen = 0;
-    ASSERT_NE(mn::_goster_istegini_dinle(ebeveyn, [&] { ++gosterilen; }), nullptr);
-    const QString kendi_pid = QString::number(::getpid());
+    calisan_kopya_ol();
 
     QProcess ilk;
-    ilk.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    ilk.start(vesk::yol::program_klasoru() + "/varnoquill", {"--gozcu-izle", kendi_pid});
-    ASSERT_TRUE(ilk.waitForStarted(5000));
+    izleyici_baslat(ilk, QString::number(::getpid()));
     // It runs: it watches this process.
     ASSERT_FALSE(ilk.waitForFinished(1500));
 
     // A second one, on a copy that is gone, would start a copy of its own.
     QProcess ikinci;
-    ikinci.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    ikinci.start(vesk::yol::program_klasoru() + "/varnoquill", {"--gozcu-izle", QString::number(biten_surec())});
-    ASSERT_TRUE(ikinci.waitForStarted(5000));
+    izleyici_baslat(ikinci, QString::number(biten_surec()));
     EXPECT_TRUE(vesk::test::olay_dongusu([&] { return ikinci.state() == QProcess::NotRunning; }, 10000));
     EXPECT_EQ(ikinci.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(ikinci.exitCode(), 0);
-    EXPECT_EQ(gosterilen, 0);
+    EXPECT_EQ(gosterilen_, 0);
     EXPECT_EQ(baslangic_satirlari(), 0);
     EXPECT_EQ(ilk.state(), QProcess::Running);
 

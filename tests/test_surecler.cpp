@@ -494,16 +494,24 @@ const Baglanti* bul(const std::vector<Baglanti>& tablo, Protokol p, std::uint16_
     return nullptr;
 }
 
-TEST(Surecler, ConnectionTableNamesTheOwnerOfOurSockets) {
-    Soket dinleyen(AF_INET, SOCK_STREAM);
+// Makes `dinleyen` listen on loopback and connects `istemci` to it; the
+// listener's port, 0 when that failed.
+std::uint16_t bagla(Soket& dinleyen, int istemci) {
     const auto port = dinleyen.bagla_v4();
-    ASSERT_EQ(::listen(dinleyen.fd(), 4), 0);
-    Soket istemci(AF_INET, SOCK_STREAM);
+    if (::listen(dinleyen.fd(), 4) != 0) return 0;
     sockaddr_in hedef{};
     hedef.sin_family = AF_INET;
     hedef.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     hedef.sin_port = htons(port);
-    ASSERT_EQ(::connect(istemci.fd(), reinterpret_cast<sockaddr*>(&hedef), sizeof hedef), 0);
+    if (::connect(istemci, reinterpret_cast<sockaddr*>(&hedef), sizeof hedef) != 0) return 0;
+    return port;
+}
+
+TEST(Surecler, ConnectionTableNamesTheOwnerOfOurSockets) {
+    Soket dinleyen(AF_INET, SOCK_STREAM);
+    Soket istemci(AF_INET, SOCK_STREAM);
+    const auto port = bagla(dinleyen, istemci.fd());
+    ASSERT_NE(port, 0);
     Soket udp(AF_INET, SOCK_DGRAM);
     const auto udp_port = udp.bagla_v4();
 
@@ -550,14 +558,9 @@ vesk::platform::UcNokta uc(int fd, bool yerel) {
 
 TEST(Surecler, TheOwnerOfAConnectionIsSoughtAmongTheCandidatesOnly) {
     Soket dinleyen(AF_INET, SOCK_STREAM);
-    const auto port = dinleyen.bagla_v4();
-    ASSERT_EQ(::listen(dinleyen.fd(), 4), 0);
     Soket istemci(AF_INET, SOCK_STREAM);
-    sockaddr_in hedef{};
-    hedef.sin_family = AF_INET;
-    hedef.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    hedef.sin_port = htons(port);
-    ASSERT_EQ(::connect(istemci.fd(), reinterpret_cast<sockaddr*>(&hedef), sizeof hedef), 0);
+    const auto port = bagla(dinleyen, istemci.fd());
+    ASSERT_NE(port, 0);
     const int sunucu = ::accept4(dinleyen.fd(), nullptr, nullptr, SOCK_CLOEXEC);
     ASSERT_GE(sunucu, 0);
     // A candidate by name that holds none of these sockets.
@@ -600,14 +603,8 @@ TEST(Surecler, TheOwnerOfAConnectionIsSoughtAmongTheCandidatesOnly) {
 // after one question is still seen by the next.
 TEST(Surecler, ACandidateThatStartedAfterTheLastQuestionIsFound) {
     Soket dinleyen(AF_INET, SOCK_STREAM);
-    const auto port = dinleyen.bagla_v4();
-    ASSERT_EQ(::listen(dinleyen.fd(), 4), 0);
     const int istemci = ::socket(AF_INET, SOCK_STREAM, 0);  // handed on to the child below
-    sockaddr_in hedef{};
-    hedef.sin_family = AF_INET;
-    hedef.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    hedef.sin_port = htons(port);
-    ASSERT_EQ(::connect(istemci, reinterpret_cast<sockaddr*>(&hedef), sizeof hedef), 0);
+    ASSERT_NE(bagla(dinleyen, istemci), 0);
     const auto yerel = uc(istemci, true);
     const auto uzak = uc(istemci, false);
     const auto aday = [](const QString& ad) { return ad == "tarayici-kopyasi"; };

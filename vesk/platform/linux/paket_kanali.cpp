@@ -33,9 +33,9 @@
 // it takes the new handshake into the old, marked entry. So every opening
 // SYN first clears our bits from its entry, before the rule that lets marked
 // connections pass: each new connection is judged afresh, whatever became
-// of an earlier one on its four values. Closing clears the bits again. Where the kernel offers no
-// connection tracking over netlink nothing is marked, and every packet of
-// the filter keeps coming to us as before.
+// of an earlier one on its four values. Closing clears the bits again.
+// Where the kernel offers no connection tracking over netlink nothing is
+// marked, and every packet of the filter keeps coming to us as before.
 //
 // Packets longer than a netlink message can carry (only an interface whose
 // MTU passes 65,531 bytes, such as loopback, sends them) arrive cut by a few

@@ -132,47 +132,16 @@ TEST_F(AkisIzleyiciTesti, EstablishedFlowMapsItsProtocolAndPortToTheOwner) {
     EXPECT_EQ(acma(chrome), 1);
 }
 
-// A connection judged before its flow event: the table read at once names
-// its owner, and nothing of that read stays in the map.
-TEST_F(AkisIzleyiciTesti, AConnectionAheadOfItsEventIsLookedUpInTheTableAndNotKept) {
-    const Pid chrome = surecler.surec_ekle("chrome");
-    const Pid curl = surecler.surec_ekle("curl");
-    surecler.baglantilari_ayarla({satir(Protokol::Tcp, 50000, chrome), satir(Protokol::Udp, 50001, curl),
-                                  satir(Protokol::Tcp, 50002, std::nullopt), satir(Protokol::Tcp, 50003, 4)});
-    const auto sor = [&](int protokol, int port) {
-        const auto u = izleyici->uygulama_sor(protokol, port);
-        return u ? u->ad : QStringLiteral("<yok>");
-    };
-    EXPECT_EQ(sor(TCP, 50000), "chrome");
-    EXPECT_EQ(sahip(TCP, 50000), "<yok>") << "an answer of the table was kept";
-    // Protocol and port both count; no owner, or one of the system's, is none.
-    EXPECT_EQ(sor(TCP, 50001), "<yok>");
-    EXPECT_EQ(sor(UDP, 50001), "curl");
-    EXPECT_EQ(sor(TCP, 50002), "<yok>");
-    EXPECT_EQ(sor(TCP, 50003), "<yok>");
-    EXPECT_EQ(sor(TCP, 50009), "<yok>");
-
-    // What the map knows is answered from the map, without the table.
-    kuruldu(T0, TCP, 50000, surecler.surec_ekle("firefox"));
-    const int sorgular = surecler.baglanti_sorgu_sayisi();
-    EXPECT_EQ(sor(TCP, 50000), "firefox");
-    EXPECT_EQ(surecler.baglanti_sorgu_sayisi(), sorgular);
-
-    // A table that cannot be read, or an owner that has ended, names none.
-    surecler.ad_hatasi(chrome, SahteSurecler::HataTuru::SurecYok);
-    EXPECT_EQ(sor(TCP, 50000), "firefox");
-    surecler.baglantilari_ayarla({satir(Protokol::Tcp, 50010, chrome)});
-    EXPECT_EQ(sor(TCP, 50010), "<yok>");
-    surecler.baglanti_hatasi(SahteSurecler::HataTuru::ErisimReddedildi);
-    EXPECT_EQ(sor(UDP, 50001), "<yok>");
-}
-
-// The question of the site blocker: only a browser owner is named for a port
-// the map does not know; what the map knows is answered from it.
+// The question of the site blocker for a connection judged before its flow
+// event: only a browser owner is named for a port the map does not know, and
+// nothing of that look-up stays in the map; what the map knows is answered
+// from it.
 TEST_F(AkisIzleyiciTesti, ABrowserOwnerIsNamedAheadOfItsEventAndNoOtherOwner) {
-    surecler.baglantilari_ayarla({satir(Protokol::Tcp, 50000, surecler.surec_ekle("chromium")),
+    const Pid chromium = surecler.surec_ekle("chromium");
+    surecler.baglantilari_ayarla({satir(Protokol::Tcp, 50000, chromium),
                                   satir(Protokol::Tcp, 50001, surecler.surec_ekle("curl")),
-                                  satir(Protokol::Tcp, 50002, std::nullopt)});
+                                  satir(Protokol::Tcp, 50002, std::nullopt), satir(Protokol::Udp, 50003, chromium),
+                                  satir(Protokol::Tcp, 50004, 4), satir(Protokol::Tcp, 50005, chromium)});
     const auto sor = [&](int port) {
         const vesk::platform::UcNokta yerel{vesk::platform::IpAdresi::v4_adresi(127, 0, 0, 1),
                                             static_cast<std::uint16_t>(port)};
@@ -183,12 +152,18 @@ TEST_F(AkisIzleyiciTesti, ABrowserOwnerIsNamedAheadOfItsEventAndNoOtherOwner) {
     EXPECT_EQ(sor(50000), "chromium");
     EXPECT_EQ(sahip(TCP, 50000), "<yok>") << "an answer of the table was kept";
     EXPECT_EQ(sor(50001), "<yok>");
+    // No owner, a UDP socket on the port, one of the system's ids, no row.
     EXPECT_EQ(sor(50002), "<yok>");
+    EXPECT_EQ(sor(50003), "<yok>");
+    EXPECT_EQ(sor(50004), "<yok>");
     EXPECT_EQ(sor(50009), "<yok>");
     kuruldu(T0, TCP, 50001, surecler.surec_ekle("firefox"));
     const int sorgular = surecler.baglanti_sorgu_sayisi();
     EXPECT_EQ(sor(50001), "firefox");
     EXPECT_EQ(surecler.baglanti_sorgu_sayisi(), sorgular);
+    // An owner that has ended, or a table that cannot be read, names none.
+    surecler.ad_hatasi(chromium, SahteSurecler::HataTuru::SurecYok);
+    EXPECT_EQ(sor(50005), "<yok>");
     surecler.baglanti_hatasi(SahteSurecler::HataTuru::ErisimReddedildi);
     EXPECT_EQ(sor(50000), "<yok>");
 }

@@ -305,20 +305,6 @@ std::shared_ptr<const Uygulama> AkisIzleyici::uygulama_bul(int protokol, int yer
     return yer->second.uygulama;
 }
 
-std::shared_ptr<const Uygulama> AkisIzleyici::uygulama_sor(int protokol, int yerel_port) const {
-    if (auto bilinen = uygulama_bul(protokol, yerel_port)) return bilinen;
-    try {
-        for (const auto& b : surecler_.baglantilar(protokol == 6)) {
-            if (!b.yerel || b.yerel->port != yerel_port || !b.pid || *b.pid <= SISTEM_PID_SINIRI) continue;
-            if ((b.protokol == platform::Protokol::Tcp ? 6 : 17) != protokol) continue;
-            return std::make_shared<const Uygulama>(Uygulama{surecler_.ac(*b.pid)->ad()});
-        }
-    } catch (const SurecHatasi&) {
-        // The process ended meanwhile, or the table cannot be read: no owner.
-    }
-    return nullptr;
-}
-
 std::shared_ptr<const Uygulama> AkisIzleyici::tarayici_sor(const platform::UcNokta& yerel,
                                                            const platform::UcNokta& uzak) const {
     if (auto bilinen = uygulama_bul(6, yerel.port)) return bilinen;

@@ -74,21 +74,17 @@ public:
     // any moment; before start nothing is known, and after the thread has
     // ended its last map still answers.
     std::shared_ptr<const Uygulama> uygulama_bul(int protokol, int yerel_port) const;
-    // The owner for a connection that is being judged right now: the map's
-    // answer or, when the map does not know the port yet, the connection
-    // table read at once. A flow event can come after the connection's first
-    // data (on Linux the socket tables are read only every 200 ms, while a
-    // ClientHello follows the handshake at once); without this read, every
-    // new connection of a browser would be taken for an unknown program's.
-    // What the table tells is not kept: a connection that ended unseen would
-    // leave its owner on the port for the next one. Any thread; none when
-    // the table cannot be read or names no owner.
-    std::shared_ptr<const Uygulama> uygulama_sor(int protokol, int yerel_port) const;
-    // The same question where only a browser owner matters, for the TCP
-    // connection from yerel to uzak: the map's answer or, when the map does
-    // not know the port, its owner when that is a browser (TARAYICI_SURECLERI),
-    // none otherwise. Only browsers' descriptors are read, so the packet that
-    // waits for the answer waits far less than for uygulama_sor. Any thread.
+    // The owner for a TCP connection that is being judged right now, where
+    // only a browser owner matters: the map's answer or, when the map does
+    // not know the port yet, the owner of the connection from yerel to uzak
+    // when that is a browser (TARAYICI_SURECLERI), none otherwise. A flow
+    // event can come after the connection's first data (on Linux the socket
+    // tables are read only every 200 ms, while a ClientHello follows the
+    // handshake at once); without this look-up, every new connection of a
+    // browser would be taken for an unknown program's. Only browsers'
+    // descriptors are read, since a packet waits for the answer. What the
+    // look-up tells is not kept: a connection that ended unseen would leave
+    // its owner on the port for the next one. Any thread.
     std::shared_ptr<const Uygulama> tarayici_sor(const platform::UcNokta& yerel, const platform::UcNokta& uzak) const;
     // Asks the thread to stop and wakes its waiting receive. Returns at once
     // and never waits for the thread; again, or before start, it does nothing

@@ -51,18 +51,19 @@ std::optional<QString> _eslesen(const Siteler& siteler, const QString& sni);
 
 // --- Allow-list judgement -------------------------------------------------------
 
-// In allow-list mode, the name to count when the connection baglanti (the key
-// of its outgoing packets) is to be cut, none when it passes: a covered site passes;
-// so does a connection whose owner is unknown (no tracker, or no owner known
-// to it) or not a browser (TARAYICI_SURECLERI, compared with the image name
-// lower-cased; the names of the system the program runs on). A cut
-// connection counts under sni without one leading "www.".
-struct BaglantiAnahtari;
+struct BaglantiAnahtari;  // below, with the flow records
+
+// In allow-list mode, the name to count when the connection baglanti (the
+// key of its outgoing packets) is to be cut, none when it passes: a covered
+// site passes; so does a connection whose owner is unknown (no tracker, or
+// no owner known to it) or not a browser (TARAYICI_SURECLERI, compared with
+// the image name lower-cased; the names of the system the program runs on).
+// A cut connection counts under sni without one leading "www.".
 std::optional<QString> _izin_disi(const Siteler& siteler, const akis_izleyici::AkisIzleyici* akis,
                                   const QString& sni, const BaglantiAnahtari& baglanti);
 
-// The owner of the connection's local end when it is a browser, as the flow
-// tracker tells it (AkisIzleyici::tarayici_sor); none without a tracker.
+// Whether the owner of the connection's local end is a browser, as the flow
+// tracker tells it (AkisIzleyici::tarayici_sor); false without a tracker.
 bool _tarayici_mi(const akis_izleyici::AkisIzleyici* akis, const BaglantiAnahtari& baglanti);
 
 // --- Attempt counting -------------------------------------------------------------

@@ -675,8 +675,6 @@ private:
         }
     }
 
-    // inode -> owning pid for the sockets in the rows, by walking every
-    // process's descriptors; the lowest pid wins when several share one.
     // The executable link of one process folder, " (deleted)" dropped as
     // yurutulebilir_bagi_oku does.
     static std::optional<std::string_view> klasorden_bag_oku(int proc, const char* klasor, char* tampon,
@@ -713,29 +711,38 @@ private:
         return stat ? QFile::decodeName(QByteArray::fromStdString(stat->komut)) : QString();
     }
 
-    // Whether one of the process's descriptors links to hedef.
-    static bool tanimlayicisi_mi(int proc, const char* klasor, const std::string& hedef) {
+    // Calls islev with the link of each descriptor of one process folder
+    // until it returns true; whether one did. Nothing for a process that has
+    // ended or is out of reach.
+    template <typename F>
+    static bool tanimlayicilari_gez(int proc, const char* klasor, F&& islev) {
         char yol[64];
         if (std::snprintf(yol, sizeof yol, "%s/fd", klasor) >= static_cast<int>(sizeof yol)) return false;
         const int fd = ::openat(proc, yol, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return false;  // ended, or out of reach
+        if (fd < 0) return false;
         DIR* dizin = ::fdopendir(fd);
         if (dizin == nullptr) {
             ::close(fd);
             return false;
         }
-        bool var = false;
-        char bag[64];
+        bool bulundu = false;
+        char bag[64];  // "socket:[<inode>]" and the like; longer links are no socket
         while (const dirent* girdi = ::readdir(dizin)) {
             if (!sayi_mi(girdi->d_name)) continue;
             const ssize_t n = ::readlinkat(::dirfd(dizin), girdi->d_name, bag, sizeof bag);
-            if (n == static_cast<ssize_t>(hedef.size()) && std::memcmp(bag, hedef.data(), hedef.size()) == 0) {
-                var = true;
+            if (n <= 0 || n >= static_cast<ssize_t>(sizeof bag)) continue;
+            if (islev(std::string_view(bag, static_cast<std::size_t>(n)))) {
+                bulundu = true;
                 break;
             }
         }
         ::closedir(dizin);
-        return var;
+        return bulundu;
+    }
+
+    // Whether one of the process's descriptors links to hedef.
+    static bool tanimlayicisi_mi(int proc, const char* klasor, const std::string& hedef) {
+        return tanimlayicilari_gez(proc, klasor, [&hedef](std::string_view bag) { return bag == hedef; });
     }
 
     // How long a process's name read by tcp_sahibi is trusted.
@@ -756,6 +763,8 @@ private:
     std::unordered_map<Pid, BilinenSurec> bilinen_;  // under liste_kilidi_
     std::uint64_t tarama_ = 0;                       // under liste_kilidi_
 
+    // inode -> owning pid for the sockets in the rows, by walking every
+    // process's descriptors; the lowest pid wins when several share one.
     static std::map<std::uint64_t, Pid> soket_sahipleri(const std::vector<baglanti_tablosu::Satir>& satirlar) {
         std::set<std::uint64_t> aranan;
         for (const auto& s : satirlar) {
@@ -763,20 +772,15 @@ private:
         }
         std::map<std::uint64_t, Pid> sahipler;
         if (aranan.empty()) return sahipler;
-        surec_klasorlerini_gez([&](Pid pid, const char*, int) {
-            const std::string fd_klasoru = surec_klasoru(pid) + "/fd";
-            DIR* dizin = ::opendir(fd_klasoru.c_str());
-            if (dizin == nullptr) return;  // ended, or another user's
-            while (const dirent* girdi = ::readdir(dizin)) {
-                if (!sayi_mi(girdi->d_name)) continue;
-                const auto hedef = bag_oku(fd_klasoru + "/" + girdi->d_name);
-                if (!hedef) continue;
-                const auto inode = baglanti_tablosu::soket_inode(*hedef);
-                if (!inode || !aranan.contains(*inode)) continue;
-                auto [yer, yeni] = sahipler.emplace(*inode, pid);
-                if (!yeni && pid < yer->second) yer->second = pid;
-            }
-            ::closedir(dizin);
+        surec_klasorlerini_gez([&](Pid pid, const char* klasor, int proc) {
+            tanimlayicilari_gez(proc, klasor, [&](std::string_view bag) {
+                const auto inode = baglanti_tablosu::soket_inode(bag);
+                if (inode && aranan.contains(*inode)) {
+                    auto [yer, yeni] = sahipler.emplace(*inode, pid);
+                    if (!yeni && pid < yer->second) yer->second = pid;
+                }
+                return false;
+            });
         });
         return sahipler;
     }

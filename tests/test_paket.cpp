@@ -1,4 +1,5 @@
 #include "vesk/paket.h"
+#include "destek/paket_uretici.h"
 
 #include <gtest/gtest.h>
 
@@ -769,6 +770,106 @@ TEST(Sifirlama, TcpOlmayanVeParcaliPaketlerdenSifirlamaYapilmaz) {
         SCOPED_TRACE(o.ad);
         EXPECT_FALSE(se::_rst_paketi(o.paket));
     }
+}
+
+// --- Collecting a ClientHello from a stream ------------------------------------------------
+
+namespace {
+
+using se::MerhabaToplama;
+using vesk::test::istemci_merhabasi;
+using vesk::test::kayitlara_bol;
+
+// Cuts bytes into parts at these places.
+std::vector<Bayt> bol(const Bayt& b, std::vector<std::size_t> kesimler) {
+    std::vector<Bayt> parcalar;
+    std::size_t bas = 0;
+    kesimler.push_back(b.size());
+    for (const std::size_t son : kesimler) {
+        parcalar.emplace_back(b.begin() + static_cast<long>(bas), b.begin() + static_cast<long>(son));
+        bas = son;
+    }
+    return parcalar;
+}
+
+struct BirlesimDurumu {
+    const char* ad;
+    Bayt akis;                       // the stream from its first byte
+    std::vector<std::size_t> kesimler;  // where its segments begin, after the first
+    MerhabaToplama::Durum durum;               // after the last part
+    std::optional<std::size_t> tamam_parca;  // the part that completes the hello
+    bool buyuk = false;              // the hello it makes is the 40 KB one
+};
+
+}  // namespace
+
+TEST(MerhabaToplama, JoinsTheHelloFromEveryShapeOfSegmentsAndRecords) {
+    const Bayt merhaba = istemci_merhabasi("engelli.example");
+    const Bayt mesaj(merhaba.begin() + 5, merhaba.end());
+    const Bayt buyuk = istemci_merhabasi("engelli.example", 40 * 1024, true);
+    // A hello whose handshake header claims more than any server takes.
+    Bayt cok_uzun = {22, 3, 1, 0, 4, 1};
+    cok_uzun.push_back(static_cast<std::uint8_t>((se::MERHABA_MESAJI_EN_FAZLA_BAYT + 1) >> 16));
+    ekle16(cok_uzun, static_cast<std::uint32_t>((se::MERHABA_MESAJI_EN_FAZLA_BAYT + 1) & 0xFFFF));
+    Bayt kesik = kayitlara_bol(merhaba, {100});
+    kesik.resize(5 + 100);
+    vesk::test::ekle(kesik, {23, 3, 3, 0, 2, 9, 9});
+    const Bayt sunucu_merhabasi = {22, 3, 3, 0, 4, 2, 0, 0, 0};
+    const Bayt yarim = kayitlara_bol(buyuk, {});
+    const BirlesimDurumu durumlar[] = {
+        {"one segment", merhaba, {}, MerhabaToplama::Durum::Tamam, 0},
+        {"a first segment of one byte", merhaba, {1}, MerhabaToplama::Durum::Tamam, 1},
+        {"segments of one byte", merhaba, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, MerhabaToplama::Durum::Tamam, 10},
+        {"the hello in two records", kayitlara_bol(merhaba, {10}), {}, MerhabaToplama::Durum::Tamam, 0},
+        {"a record header cut between segments", kayitlara_bol(merhaba, {40}), {47, 200}, MerhabaToplama::Durum::Tamam, 2},
+        {"records of one byte", kayitlara_bol(merhaba, std::vector<std::size_t>(mesaj.size(), 1)), {}, MerhabaToplama::Durum::Tamam,
+         0},
+        {"empty records before and inside", kayitlara_bol(merhaba, {0, 0, 3, 0, 50}), {}, MerhabaToplama::Durum::Tamam, 0},
+        {"a 40 KB hello in three records", kayitlara_bol(buyuk, {}), {1400, 16000, 30000}, MerhabaToplama::Durum::Tamam, 3, true},
+        {"a hello still coming", Bayt(yarim.begin(), yarim.end() - 1), {1400, 16000}, MerhabaToplama::Durum::Eksik, std::nullopt},
+        {"a hello longer than servers take", cok_uzun, {}, MerhabaToplama::Durum::CokUzun, std::nullopt},
+        {"a record longer than TLS allows", Bayt{22, 3, 1, 0x40, 0x01, 1, 0, 0x40, 0}, {}, MerhabaToplama::Durum::CokUzun,
+         std::nullopt},
+        {"another record before the hello's end", kesik, {}, MerhabaToplama::Durum::Kesik, std::nullopt},
+        {"another handshake message", sunucu_merhabasi, {1}, MerhabaToplama::Durum::MerhabaDegil, std::nullopt},
+        {"an empty record, then no handshake", Bayt{22, 3, 1, 0, 0, 23, 3, 3, 0, 1, 0}, {}, MerhabaToplama::Durum::MerhabaDegil,
+         std::nullopt},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        const auto parcalar = bol(d.akis, d.kesimler);
+        MerhabaToplama akis;
+        std::optional<std::size_t> tamam;
+        for (std::size_t i = 0; i < parcalar.size(); ++i) {
+            const auto durum = akis.ekle(parcalar[i]);
+            if (durum == MerhabaToplama::Durum::Tamam && !tamam) tamam = i;
+        }
+        EXPECT_EQ(akis.durum, d.durum);
+        EXPECT_EQ(tamam, d.tamam_parca);
+        if (d.durum == MerhabaToplama::Durum::Tamam) {
+            // The hello reads as one record: the first header, then the
+            // whole handshake message and nothing past it.
+            Bayt beklenen(d.akis.begin(), d.akis.begin() + 5);
+            const Bayt& kaynak = d.buyuk ? buyuk : merhaba;
+            beklenen.insert(beklenen.end(), kaynak.begin() + 5, kaynak.end());
+            EXPECT_EQ(akis.tampon, beklenen);
+            EXPECT_EQ(akis.beklenen, static_cast<int>(beklenen.size()));
+            EXPECT_LE(akis.tampon.capacity(), beklenen.size()) << "more memory than the hello";
+            EXPECT_EQ(se::_sni_oku(akis.tampon), std::optional<std::string>("engelli.example"));
+        }
+    }
+}
+
+TEST(MerhabaToplama, KeepsNoBytePastTheHelloAndAddsNothingOnceWhole) {
+    Bayt akis_baytlari = istemci_merhabasi("engelli.example");
+    const std::size_t boy = akis_baytlari.size();
+    vesk::test::ekle(akis_baytlari, Bayt(3000, 0x17));
+    MerhabaToplama akis;
+    akis.ekle(akis_baytlari);
+    EXPECT_EQ(akis.durum, MerhabaToplama::Durum::Tamam);
+    EXPECT_EQ(akis.tampon.size(), boy);
+    EXPECT_EQ(akis.ekle(Bayt(100, 22)), MerhabaToplama::Durum::Tamam);
+    EXPECT_EQ(akis.tampon.size(), boy);
 }
 
 TEST(PaketSabitleri, Degerler) {

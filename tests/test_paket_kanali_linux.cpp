@@ -14,6 +14,7 @@
 #include "vesk/site_engelleyici.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QString>
@@ -508,6 +509,154 @@ TEST_F(PaketKanaliAgAlani, BlockedHelloIsResetAndNeverReachesTheServerAllowedOne
     EXPECT_LT(Saat::now() - durdurma, UYANMA_SINIRI);
     EXPECT_FALSE(e.calisiyor_mu());
     EXPECT_TRUE(e.hata().isEmpty()) << e.hata().toStdString();
+    kural_kalmadi();
+}
+
+// --- Hello shapes a server accepts ------------------------------------------------------
+
+// Lets this namespace's stack send data on a SYN and take it, with no
+// cookie to fetch first: each Fast Open connection then carries its first
+// write on the SYN itself.
+void hizli_acilisi_ac() {
+    QFile ayar(QStringLiteral("/proc/sys/net/ipv4/tcp_fastopen"));
+    ASSERT_TRUE(ayar.open(QIODevice::WriteOnly)) << ayar.errorString().toStdString();
+    ASSERT_EQ(ayar.write("3\n"), 2);
+}
+
+void cerezsiz_hizli_acilis(const Fd& f) {
+    const int bir = 1;
+    ASSERT_EQ(::setsockopt(f.fd, IPPROTO_TCP, TCP_FASTOPEN_NO_COOKIE, &bir, sizeof bir), 0) << std::strerror(errno);
+}
+
+// A connection whose first write goes out on the SYN (Fast Open). syn_ile
+// tells whether the server took it from the SYN (false: the stack sent it
+// after the handshake instead); hata is the error of the write, which a
+// refused SYN makes ECONNREFUSED.
+Fd hizli_baglan(bool v6, std::uint16_t port, const Bayt& ilk, bool& syn_ile, int& hata) {
+    Fd f = soket(v6, SOCK_STREAM);
+    const int bir = 1;
+    ::setsockopt(f.fd, IPPROTO_TCP, TCP_NODELAY, &bir, sizeof bir);
+    cerezsiz_hizli_acilis(f);
+    const timeval tv{2, 0};
+    ::setsockopt(f.fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    const Adres a = geri_donus(v6, port);
+    const ssize_t n = ::sendto(f.fd, ilk.data(), ilk.size(), MSG_FASTOPEN | MSG_NOSIGNAL, a.sa(), a.boy);
+    hata = n < 0 ? errno : 0;
+    syn_ile = false;
+    if (n < 0) return f;
+    EXPECT_EQ(n, static_cast<ssize_t>(ilk.size()));
+    tcp_info bilgi{};
+    socklen_t boy = sizeof bilgi;
+    // The handshake is over once the answer to the SYN came.
+    bekle([&] {
+        ::getsockopt(f.fd, IPPROTO_TCP, TCP_INFO, &bilgi, &boy);
+        return bilgi.tcpi_state != TCP_SYN_SENT;
+    }, GENIS);
+    syn_ile = (bilgi.tcpi_options & TCPI_OPT_SYN_DATA) != 0;
+    return f;
+}
+
+struct MerhabaBicimi {
+    const char* ad;
+    Bayt gonderilen;                   // everything the client sends
+    std::vector<std::size_t> yazimlar;  // the lengths of the first writes; the rest is the last one
+    bool hizli_acilis = false;          // the first write goes out on the SYN
+};
+
+std::vector<MerhabaBicimi> merhaba_bicimleri() {
+    const Bayt merhaba = istemci_merhabasi("www.engelli.example");
+    // Longer than one record holds, with the name in its last part.
+    const Bayt buyuk_17 = vesk::test::istemci_merhabasi("www.engelli.example", 17 * 1024, true);
+    const Bayt buyuk_40 = vesk::test::istemci_merhabasi("www.engelli.example", 40 * 1024, true);
+    using vesk::test::kayitlara_bol;
+    // Fast Open at the size a browser's hello has today, with as much on
+    // the SYN as one segment of a 1500-byte link carries.
+    const Bayt tarayici = vesk::test::istemci_merhabasi("www.engelli.example", 1450);
+    return {
+        {"a first segment of one byte", merhaba, {1}},
+        {"a first segment of five bytes", merhaba, {5}},
+        {"10 bytes of the hello in the first record", kayitlara_bol(merhaba, {10}), {}},
+        {"40 bytes of the hello in the first record, sent on their own", kayitlara_bol(merhaba, {40}), {45}},
+        {"100 bytes of the hello in the first record", kayitlara_bol(merhaba, {100}), {}},
+        {"an empty record before the hello", kayitlara_bol(merhaba, {0}), {}},
+        {"a 17 KB hello in two records", kayitlara_bol(buyuk_17, {}), {}},
+        {"a 40 KB hello in three records, sent in parts", kayitlara_bol(buyuk_40, {}), {1400, 20000}},
+        {"Fast Open with part of the hello on the SYN", tarayici, {1420}, true},
+        {"Fast Open with the whole hello on the SYN", merhaba, {merhaba.size()}, true},
+    };
+}
+
+TEST_F(PaketKanaliAgAlani, EveryShapeOfABlockedHelloIsCut) {
+    AG_ALANINDA();
+    ASSERT_NO_FATAL_FAILURE(hizli_acilisi_ac());
+    std::vector<Fd> dinleyiciler;
+    for (const bool v6 : aileler()) {
+        dinleyiciler.push_back(bagli(v6, SOCK_STREAM, 443));
+        const int kuyruk = 16;
+        ASSERT_EQ(::setsockopt(dinleyiciler.back().fd, IPPROTO_TCP, TCP_FASTOPEN, &kuyruk, sizeof kuyruk), 0);
+        ASSERT_NO_FATAL_FAILURE(cerezsiz_hizli_acilis(dinleyiciler.back()));
+    }
+    SiteEngelleyici e;
+    ASSERT_NO_FATAL_FAILURE(baslat(e, {"engelli.example"}));
+    for (const bool v6 : aileler()) {
+        for (const MerhabaBicimi& b : merhaba_bicimleri()) {
+            SCOPED_TRACE(std::string(v6 ? "IPv6, " : "IPv4, ") + b.ad);
+            const Fd& dinleyici = dinleyiciler[v6 ? 1 : 0];
+            std::vector<Bayt> yazimlar;
+            std::size_t bas = 0;
+            for (const std::size_t n : b.yazimlar) {
+                yazimlar.emplace_back(b.gonderilen.begin() + static_cast<long>(bas),
+                                      b.gonderilen.begin() + static_cast<long>(bas + n));
+                bas += n;
+            }
+            if (bas < b.gonderilen.size()) yazimlar.emplace_back(b.gonderilen.begin() + static_cast<long>(bas), b.gonderilen.end());
+
+            Fd istemci;
+            std::size_t i = 0;
+            if (b.hizli_acilis) {
+                bool syn_ile = false;
+                int hata = 0;
+                istemci = hizli_baglan(v6, 443, yazimlar[i++], syn_ile, hata);
+                if (hata == ECONNREFUSED) {
+                    // The SYN itself was cut: the server saw nothing.
+                    EXPECT_FALSE(okunur_mu(dinleyici.fd, 300ms)) << "the SYN reached the server";
+                    continue;
+                }
+                ASSERT_EQ(hata, 0) << std::strerror(hata);
+                if (i < yazimlar.size()) {
+                    ASSERT_TRUE(syn_ile) << "the first write did not go out on the SYN";
+                }
+            } else {
+                istemci = baglan(v6, 443);
+            }
+            Fd sunucu = kabul_et(dinleyici);
+            ASSERT_GE(sunucu.fd, 0);
+            for (; i < yazimlar.size(); ++i) {
+                // Each write its own segment: the one before has left.
+                if (i > 0) std::this_thread::sleep_for(20ms);
+                if (::send(istemci.fd, yazimlar[i].data(), yazimlar[i].size(), MSG_NOSIGNAL) < 0) break;
+            }
+            // The client is told at once, and the server never gets the
+            // whole hello: whichever comes first ends the wait.
+            Bayt gelen;
+            const auto son = Saat::now() + GENIS;
+            while (Saat::now() < son && gelen.size() < b.gonderilen.size()) {
+                pollfd p[2] = {{istemci.fd, POLLIN, 0}, {sunucu.fd, POLLIN, 0}};
+                if (::poll(p, 2, 50) < 0 || p[0].revents != 0) break;
+                std::uint8_t tampon[65536];
+                const ssize_t n = ::recv(sunucu.fd, tampon, sizeof tampon, MSG_DONTWAIT);
+                if (n > 0) gelen.insert(gelen.end(), tampon, tampon + n);
+            }
+            EXPECT_TRUE(std::equal(gelen.begin(), gelen.end(), b.gonderilen.begin()));
+            if (gelen.size() >= b.gonderilen.size()) {
+                ADD_FAILURE() << "the whole hello reached the server";
+                continue;
+            }
+            EXPECT_TRUE(sifirlandi_mi(istemci)) << "no reset came";
+        }
+    }
+    EXPECT_EQ(e.deneme(), 1);  // one site, tried again and again within seconds
+    e.durdur();
     kural_kalmadi();
 }
 

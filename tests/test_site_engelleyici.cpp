@@ -21,6 +21,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <map>
+#include <malloc.h>
+#include <mutex>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -363,44 +368,249 @@ TEST(SiteEngelleyiciSinir, AFloodOfNewConnectionsStaysWithinTheBoundOldestGoFirs
     EXPECT_TRUE(z.engelleyici.hata().isEmpty());
 }
 
-TEST(SiteEngelleyiciSinir, AHelloLongerThanTlsAllowsIsJudgedAtOnceAndNotCollected) {
+TEST(SiteEngelleyiciSinir, AHelloLongerThanServersTakeIsJudgedAtOnceAndNotCollected) {
     // A record header that claims 65535 bytes: TLS never sends that much in
-    // one record, so nothing is waited for.
-    Bayt iddia = {22, 3, 1, 0xFF, 0xFF, 1};
-    iddia.resize(200, 0x33);
-    {
-        SCOPED_TRACE("blocking mode");
-        Duzenek z;
-        z.baslat(LISTE);
-        z.bekle(tcp({.yuk = iddia, .seq = 5000}), Sonuc::Birak, "no readable name");
-        z.bekle(tcp({.yuk = Bayt(1000, 0x44), .seq = 5200}), Sonuc::Birak, "the flow was decided as allowed");
-        EXPECT_EQ(z.engelleyici.deneme(), 0);
+    // one record, so nothing is waited for. Nor for a hello whose handshake
+    // header claims more than any server takes.
+    Bayt kayit_iddiasi = {22, 3, 1, 0xFF, 0xFF, 1};
+    kayit_iddiasi.resize(200, 0x33);
+    Bayt merhaba_iddiasi = {22, 3, 1, 0, 195, 1};
+    const auto fazla = static_cast<std::uint32_t>(se::MERHABA_MESAJI_EN_FAZLA_BAYT + 1);
+    merhaba_iddiasi.push_back(static_cast<std::uint8_t>(fazla >> 16));
+    ekle16(merhaba_iddiasi, fazla & 0xFFFF);
+    merhaba_iddiasi.resize(200, 0x33);
+    for (const auto& [iddia, ad] : {std::pair{kayit_iddiasi, "a record"}, std::pair{merhaba_iddiasi, "a hello"}}) {
+        {
+            SCOPED_TRACE(std::string(ad) + ", blocking mode");
+            Duzenek z;
+            z.baslat(LISTE);
+            z.bekle(tcp({.yuk = iddia, .seq = 5000}), Sonuc::Birak, "no readable name");
+            z.bekle(tcp({.yuk = Bayt(1000, 0x44), .seq = 5200}), Sonuc::Birak, "the flow was decided as allowed");
+            EXPECT_EQ(z.engelleyici.deneme(), 0);
+        }
+        {
+            SCOPED_TRACE(std::string(ad) + ", allow-list mode, a browser");
+            Duzenek z;
+            z.baslat({"izinli.example"}, true);
+            z.akis_kaynagi.kuruldu(6, 50000, z.surecler.surec_ekle("chromium"));
+            ASSERT_TRUE(z.akis_kaynagi.islenmesini_bekle());
+            z.bekle(tcp({.yuk = iddia, .seq = 5000}), Sonuc::Sifirla, "a browser's hello without a readable name");
+        }
     }
-    {
-        SCOPED_TRACE("allow-list mode, a browser");
-        Duzenek z;
-        z.baslat({"izinli.example"}, true);
-        z.akis_kaynagi.kuruldu(6, 50000, z.surecler.surec_ekle("chromium"));
-        ASSERT_TRUE(z.akis_kaynagi.islenmesini_bekle());
-        z.bekle(tcp({.yuk = iddia, .seq = 5000}), Sonuc::Sifirla, "a browser's hello without a readable name");
-    }
-    {
-        // The largest record TLS allows is still read and judged.
-        SCOPED_TRACE("a hello of the largest size");
-        const std::size_t cekirdek = istemci_merhabasi(ENGELLI, 0).size();
-        const Bayt buyuk = istemci_merhabasi(ENGELLI, se::MERHABA_EN_FAZLA_BAYT - cekirdek);
-        ASSERT_EQ(buyuk.size(), static_cast<std::size_t>(se::MERHABA_EN_FAZLA_BAYT));
+    // The largest record TLS allows, and the largest hello servers take, in
+    // records of that size with the name at the very end, are still read
+    // and judged.
+    const std::size_t cekirdek = istemci_merhabasi(ENGELLI, 0, true).size();
+    const Bayt en_buyuk_kayit = istemci_merhabasi(ENGELLI, se::MERHABA_EN_FAZLA_BAYT - cekirdek, true);
+    ASSERT_EQ(en_buyuk_kayit.size(), static_cast<std::size_t>(se::MERHABA_EN_FAZLA_BAYT));
+    const Bayt en_buyuk = vesk::test::en_buyuk_istemci_merhabasi(ENGELLI);
+    ASSERT_EQ(en_buyuk.size(), static_cast<std::size_t>(9 + se::MERHABA_MESAJI_EN_FAZLA_BAYT));
+    const Bayt en_buyuk_merhaba = vesk::test::kayitlara_bol(en_buyuk, {});
+    for (const auto& [akis, ad] : {std::pair{en_buyuk_kayit, "the largest record"},
+                                   std::pair{en_buyuk_merhaba, "the largest hello"}}) {
+        SCOPED_TRACE(ad);
         Duzenek z;
         z.baslat(LISTE);
         std::uint32_t seq = 1000;
-        for (std::size_t bas = 0; bas < buyuk.size(); bas += 1400) {
-            const std::size_t son = std::min(buyuk.size(), bas + 1400);
-            const Bayt p = tcp({.yuk = parca(buyuk, bas, son), .seq = seq});
-            z.bekle(p, son == buyuk.size() ? Sonuc::Sifirla : Sonuc::Gecir, "segment at " + std::to_string(bas));
+        for (std::size_t bas = 0; bas < akis.size(); bas += 1400) {
+            const std::size_t son = std::min(akis.size(), bas + 1400);
+            const Bayt p = tcp({.yuk = parca(akis, bas, son), .seq = seq});
+            z.bekle(p, son == akis.size() ? Sonuc::Sifirla : Sonuc::Gecir, "segment at " + std::to_string(bas));
             seq += static_cast<std::uint32_t>(son - bas);
         }
         EXPECT_EQ(z.engelleyici.deneme(), 1);
     }
+}
+
+TEST(SiteEngelleyiciSinir, AHelloBrokenOffByAnotherRecordIsJudgedOnWhatItHeld) {
+    // No server takes a hello that another record breaks into: one whose
+    // part held no name is cut without a count, one whose part named the
+    // site is judged by it.
+    const auto kesik = [](const std::string& sni, std::size_t ilk) {
+        Bayt b = vesk::test::kayitlara_bol(istemci_merhabasi(sni), {ilk});
+        b.resize(5 + ilk);
+        ekle(b, uygulama_verisi());
+        return b;
+    };
+    struct Durum {
+        const char* ad;
+        Bayt akis;
+        Sonuc sonuc;
+        int deneme;
+    };
+    const Durum durumlar[] = {
+        {"no name in the part held", kesik(ENGELLI, 100), Sonuc::Sifirla, 0},
+        {"the listed name in the part held", kesik(ENGELLI, 200), Sonuc::Sifirla, 1},
+        {"another name in the part held", kesik(IZINLI, 200), Sonuc::Birak, 0},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        Duzenek z;
+        z.baslat(LISTE);
+        z.bekle(tcp({.yuk = d.akis}), d.sonuc);
+        EXPECT_EQ(z.engelleyici.deneme(), d.deneme);
+    }
+}
+
+namespace {
+
+// A channel that makes each packet only when the blocker takes it and keeps
+// no copy, only the verdicts per source port: during a flood the heap holds
+// what the blocker holds and little else.
+struct UretenKanalDurumu {
+    std::mutex m;
+    std::condition_variable cv;
+    std::function<std::optional<Bayt>()> uret;  // the next packet; none: the flood is over
+    std::map<std::uint16_t, std::vector<Tur>> kararlar;
+    bool bitti = false;  // every packet was handed out and handled
+    bool kapali = false;
+    std::size_t yigin_basta = 0;  // heap in use when the first packet was asked for
+    std::size_t yigin_sonda = 0;  // and once every packet was handled
+};
+
+std::size_t yigin() {
+    const struct mallinfo2 m = ::mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+class UretenKanal final : public vesk::platform::PaketKanali {
+public:
+    explicit UretenKanal(std::shared_ptr<UretenKanalDurumu> d) : d_(std::move(d)) {}
+    vesk::platform::Paket al() override {
+        std::unique_lock k(d_->m);
+        if (kimlik_ == 0) d_->yigin_basta = yigin();
+        if (!d_->kapali) {
+            if (auto p = d_->uret()) return {++kimlik_, std::move(*p)};
+            d_->yigin_sonda = yigin();
+            d_->bitti = true;
+            d_->cv.notify_all();
+            d_->cv.wait(k, [&] { return d_->kapali; });
+        }
+        throw vesk::platform::PaketKanaliHatasi("closed");
+    }
+    void gecir(const vesk::platform::Paket& p) override { kaydet(p, Tur::Gecir); }
+    void gecir_ve_birak(const vesk::platform::Paket& p) override { kaydet(p, Tur::GecirVeBirak); }
+    void dusur(const vesk::platform::Paket& p) override { kaydet(p, Tur::Dusur); }
+    void enjekte_et(const vesk::platform::Paket& p, std::span<const std::uint8_t>) override {
+        kaydet(p, Tur::Enjekte);
+    }
+    void kapat() noexcept override {
+        std::lock_guard k(d_->m);
+        d_->kapali = true;
+        d_->cv.notify_all();
+    }
+
+private:
+    void kaydet(const vesk::platform::Paket& p, Tur tur) {
+        const auto b = se::basligi_oku(p.veri);
+        ASSERT_TRUE(b && b->tcp);
+        std::lock_guard k(d_->m);
+        d_->kararlar[b->tcp->kaynak_port].push_back(tur);
+    }
+    std::shared_ptr<UretenKanalDurumu> d_;
+    std::uint64_t kimlik_ = 0;
+};
+
+}  // namespace
+
+TEST(SiteEngelleyiciSinir, AllRecordsTogetherHoldBoundedBytesAndOneThatMeetsTheBoundIsJudgedOnItsPart) {
+    // 3,000 connections each send 100 KB of a 128 KB hello that never ends,
+    // the name (the listed one) at its end. Then ten more, taking turns
+    // packet by packet, whose name comes early in a long hello: more than
+    // the bound can still take, so one of them at least meets it.
+    constexpr std::size_t BAGLANTI = 3000;
+    constexpr std::size_t GONDERILEN = 100 * 1024;
+    constexpr std::size_t BOLUM = 16389;  // one whole record a segment
+    Bayt sel = vesk::test::kayitlara_bol(vesk::test::en_buyuk_istemci_merhabasi(ENGELLI), {});
+    sel.resize(GONDERILEN);
+    const Bayt erken_engelli = vesk::test::kayitlara_bol(istemci_merhabasi(ENGELLI, 60 * 1024), {});
+    const Bayt erken_izinli = vesk::test::kayitlara_bol(istemci_merhabasi(IZINLI, 60 * 1024), {});
+    ASSERT_EQ(erken_engelli.size(), erken_izinli.size() + ENGELLI.size() - IZINLI.size());
+    constexpr std::size_t SONRAKI = 10;
+    const auto sonraki_portu = [](std::size_t i) { return static_cast<std::uint16_t>(9000 + i); };
+
+    auto d = std::make_shared<UretenKanalDurumu>();
+    std::size_t baglanti = 0, bas = 0, tur = 0;
+    d->uret = [&]() -> std::optional<Bayt> {
+        if (baglanti < BAGLANTI) {
+            const std::size_t son = std::min(sel.size(), bas + BOLUM);
+            Bayt p = tcp({.yuk = parca(sel, bas, son), .seq = 1000 + static_cast<std::uint32_t>(bas),
+                          .kaynak_port = static_cast<std::uint16_t>(10000 + baglanti)});
+            bas = son == sel.size() ? 0 : son;
+            if (bas == 0) ++baglanti;
+            return p;
+        }
+        // The late ones, round and round.
+        const std::size_t i = tur % SONRAKI, bolum = tur / SONRAKI;
+        const Bayt& b = i % 2 == 0 ? erken_engelli : erken_izinli;
+        if (bolum * BOLUM >= b.size()) return std::nullopt;
+        ++tur;
+        const std::size_t son = std::min(b.size(), (bolum + 1) * BOLUM);
+        return tcp({.yuk = parca(b, bolum * BOLUM, son), .seq = 1000 + static_cast<std::uint32_t>(bolum * BOLUM),
+                    .kaynak_port = sonraki_portu(i)});
+    };
+    SahteSaat saat;
+    SahteSurecler surecler;
+    SahteAkisKaynagi akis_kaynagi;
+    SiteEngelleyici e([d](const QString&) { return std::make_unique<UretenKanal>(d); }, akis_kaynagi.acici(), surecler,
+                      saat);
+    e.baslat(LISTE);
+    {
+        std::unique_lock k(d->m);
+        ASSERT_TRUE(d->cv.wait_for(k, 120s, [&] { return d->bitti; })) << "the flood was not handled in time";
+    }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The sanitizers keep the heap their own way; without them, the heap
+    // grew by the bound and the records' own bookkeeping at most.
+    EXPECT_LE(d->yigin_sonda, d->yigin_basta + (std::size_t{64} << 20))
+        << "the records held " << (d->yigin_sonda - d->yigin_basta) / 1024 / 1024 << " MB";
+#endif
+    std::size_t tutulan = 0, kesilen = 0;
+    for (std::size_t i = 0; i < BAGLANTI; ++i) {
+        const auto& k = d->kararlar[static_cast<std::uint16_t>(10000 + i)];
+        ASSERT_EQ(k.size() - static_cast<std::size_t>(std::count(k.begin(), k.end(), Tur::Enjekte)),
+                  (GONDERILEN + BOLUM - 1) / BOLUM)
+            << "connection " << i << ": one verdict a packet";
+        if (std::all_of(k.begin(), k.end(), [](Tur t) { return t == Tur::Gecir; })) {
+            ++tutulan;
+            continue;
+        }
+        // The packet that took it past the bound became a reset; the rest of
+        // the connection is dropped.
+        const auto sifir = std::find(k.begin(), k.end(), Tur::Enjekte);
+        ASSERT_NE(sifir, k.end()) << "connection " << i << ": " << kayit_metni([&] {
+            std::vector<Kayit> v;
+            for (const Tur t : k) v.push_back({t, 0, {}});
+            return v;
+        }());
+        EXPECT_TRUE(std::all_of(k.begin(), sifir, [](Tur t) { return t == Tur::Gecir; })) << i;
+        EXPECT_TRUE(std::all_of(sifir + 1, k.end(), [](Tur t) { return t == Tur::Dusur; })) << i;
+        ++kesilen;
+    }
+    EXPECT_EQ(tutulan + kesilen, BAGLANTI);
+    // The bound holds the hellos of a few hundred such connections.
+    EXPECT_GE(tutulan, se::AKIS_BAYT_EN_FAZLA / (2 * 130 * 1024));
+    EXPECT_LE(tutulan, se::AKIS_BAYT_EN_FAZLA / GONDERILEN);
+    // The flood counted nothing, as the part each held had no name; the one
+    // attempt is the late ones' below.
+    EXPECT_EQ(e.anlik().sayimlar, (Sayimlar{{"engelli.example", 1}}));
+    // With the bound reached, a hello is judged by the name in the part it
+    // holds: each late one by its own, and at least one before it was whole.
+    bool erken_karar = false;
+    for (std::size_t i = 0; i < SONRAKI; ++i) {
+        SCOPED_TRACE("late connection " + std::to_string(i));
+        const auto& k = d->kararlar[sonraki_portu(i)];
+        const Tur karar = i % 2 == 0 ? Tur::Enjekte : Tur::GecirVeBirak;
+        const auto yer = std::find(k.begin(), k.end(), karar);
+        ASSERT_NE(yer, k.end());
+        EXPECT_TRUE(std::all_of(k.begin(), yer, [](Tur t) { return t == Tur::Gecir; }));
+        const std::size_t paket = static_cast<std::size_t>(yer - k.begin());
+        const std::size_t paketler = (erken_izinli.size() + BOLUM - 1) / BOLUM;
+        if (paket + 1 < paketler) erken_karar = true;
+    }
+    EXPECT_TRUE(erken_karar) << "no late hello met the bound";
+    e.durdur();
 }
 
 TEST(SiteEngelleyiciBirlestirme, RetransmissionsAndGaps) {
@@ -479,6 +689,205 @@ TEST(SiteEngelleyiciBirlestirme, NewClientHelloOnAKeyInUseStartsANewRecord) {
     sifreli[9] = 0x8E;
     z.bekle(tcp({.yuk = sifreli, .seq = sonraki + 5000}), Sonuc::Birak, "encrypted record");
     EXPECT_EQ(z.engelleyici.deneme(), 1);
+}
+
+// --- Every shape of hello a server accepts ----------------------------------------------------
+
+namespace {
+
+// One segment of a connection's stream: its bytes from bas to son, with
+// its sequence number counted from isn as the client's stack counts it (a
+// SYN takes the first number, its data starts at the next).
+struct Bolum {
+    std::size_t bas = 0;
+    std::size_t son = 0;
+    bool syn = false;
+};
+
+std::vector<Bolum> kesimlerden(std::size_t boy, std::vector<std::size_t> kesimler) {
+    std::vector<Bolum> sonuc;
+    std::size_t bas = 0;
+    kesimler.push_back(boy);
+    for (const std::size_t son : kesimler) {
+        sonuc.push_back({bas, son});
+        bas = son;
+    }
+    return sonuc;
+}
+
+Bayt bolum_paketi(const Bayt& akis, std::uint32_t isn, const Bolum& b, std::uint16_t port = 50000, bool v6 = false) {
+    Tcp t{.yuk = parca(akis, b.bas, b.son), .seq = isn + 1 + static_cast<std::uint32_t>(b.bas), .kaynak_port = port,
+          .v6 = v6};
+    if (b.syn) {
+        t.seq = isn;
+        t.ack = 0;
+        t.bayraklar = se::TCP_SYN;
+    }
+    return tcp(t);
+}
+
+struct BicimDurumu {
+    const char* ad;
+    std::function<Bayt(const std::string& sni)> akis;  // the client's stream for a server name
+    std::function<std::vector<Bolum>(std::size_t boy)> bolumler;
+    bool v6 = false;
+};
+
+std::vector<BicimDurumu> bicim_durumlari() {
+    using vesk::test::kayitlara_bol;
+    const auto duz = [](const std::string& sni) { return istemci_merhabasi(sni); };
+    const auto kayitlar = [](std::vector<std::size_t> boylar) {
+        return [boylar](const std::string& sni) { return kayitlara_bol(istemci_merhabasi(sni), boylar); };
+    };
+    const auto uzun = [](std::size_t dolgu) {
+        return [dolgu](const std::string& sni) { return kayitlara_bol(istemci_merhabasi(sni, dolgu, true), {}); };
+    };
+    const auto kesim = [](std::vector<std::size_t> k) {
+        return [k](std::size_t boy) { return kesimlerden(boy, k); };
+    };
+    const auto parcali = [](std::size_t parca) {
+        return [parca](std::size_t boy) {
+            std::vector<std::size_t> k;
+            for (std::size_t i = parca; i < boy; i += parca) k.push_back(i);
+            return kesimlerden(boy, k);
+        };
+    };
+    // Fast Open: the first segment rides on the SYN.
+    const auto syn_ile = [](std::size_t ilk) {
+        return [ilk](std::size_t boy) {
+            auto b = kesimlerden(boy, ilk < boy ? std::vector<std::size_t>{ilk} : std::vector<std::size_t>{});
+            b.front().syn = true;
+            return b;
+        };
+    };
+    return {
+        {"a first segment of one byte", duz, kesim({1})},
+        {"a first segment of five bytes", duz, kesim({5})},
+        {"segments of one byte", duz, parcali(1)},
+        {"a first segment of one byte, over IPv6", duz, kesim({1}), true},
+        {"10 bytes of the hello in the first record", kayitlar({10}), kesim({})},
+        {"40 bytes in the first record, its own segment", kayitlar({40}), kesim({45})},
+        {"100 bytes in the first record", kayitlar({100}), kesim({})},
+        {"a record header cut between segments", kayitlar({40}), kesim({47})},
+        {"records of one byte", kayitlar(std::vector<std::size_t>(600, 1)), kesim({})},
+        {"an empty record first", kayitlar({0}), kesim({})},
+        {"an empty record first, its own segment", kayitlar({0}), kesim({5})},
+        {"empty records inside", kayitlar({3, 0, 0, 60}), kesim({})},
+        {"a 17 KB hello in two records", uzun(17 * 1024), parcali(1400)},
+        {"a 40 KB hello in three records", uzun(40 * 1024), parcali(1400)},
+        {"a 40 KB hello in one segment", uzun(40 * 1024), kesim({})},
+        {"Fast Open: part of the hello on the SYN", duz, syn_ile(300)},
+        {"Fast Open: 1,420 bytes of a 1.6 KB hello on the SYN", [](const std::string& sni) {
+             return istemci_merhabasi(sni, 1450);
+         }, syn_ile(1420)},
+        {"Fast Open: the whole hello on the SYN", duz, syn_ile(100000)},
+        {"Fast Open: one byte on the SYN", duz, syn_ile(1)},
+    };
+}
+
+}  // namespace
+
+TEST(SiteEngelleyiciBirlestirme, EveryShapeOfAHelloIsJudgedWhenWhole) {
+    for (const auto& d : bicim_durumlari()) {
+        for (const bool engelli : {true, false}) {
+            SCOPED_TRACE(std::string(d.ad) + (engelli ? ", listed site" : ", other site"));
+            Duzenek z;
+            z.baslat(LISTE);
+            const Bayt akis = d.akis(engelli ? ENGELLI : IZINLI);
+            const auto bolumler = d.bolumler(akis.size());
+            // The sequence numbers wrap round inside the stream.
+            const std::uint32_t isn = 0xFFFFFF80;
+            for (std::size_t i = 0; i < bolumler.size(); ++i) {
+                const bool son = i + 1 == bolumler.size();
+                const Sonuc beklenen = !son ? Sonuc::Gecir : engelli ? Sonuc::Sifirla : Sonuc::Birak;
+                z.bekle(bolum_paketi(akis, isn, bolumler[i], 50000, d.v6), beklenen, "segment " + std::to_string(i));
+            }
+            EXPECT_EQ(z.engelleyici.deneme(), engelli ? 1 : 0);
+        }
+    }
+}
+
+TEST(SiteEngelleyiciBirlestirme, AFastOpenSynCountsOneNumberBeforeItsData) {
+    const Bayt merhaba = istemci_merhabasi(ENGELLI);
+    const std::uint32_t isn = 70000;
+    const Bolum syn{0, 300, true};
+    const Bolum kalan{300, merhaba.size()};
+    struct Durum {
+        const char* ad;
+        std::vector<std::pair<Bolum, Sonuc>> bolumler;
+    };
+    const Durum durumlar[] = {
+        {"the SYN sent again adds nothing",
+         {{syn, Sonuc::Gecir}, {syn, Sonuc::Gecir}, {kalan, Sonuc::Sifirla}}},
+        // A server that did not take the data on the SYN gets it again
+        // after the handshake, from the first number after the SYN.
+        {"its data sent again after the handshake",
+         {{syn, Sonuc::Gecir}, {Bolum{0, 300}, Sonuc::Gecir}, {kalan, Sonuc::Sifirla}}},
+        {"its data sent again with the rest", {{syn, Sonuc::Gecir}, {Bolum{0, merhaba.size()}, Sonuc::Sifirla}}},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        Duzenek z;
+        z.baslat(LISTE);
+        int i = 0;
+        for (const auto& [bolum, sonuc] : d.bolumler) {
+            z.bekle(bolum_paketi(merhaba, isn, bolum), sonuc, "packet " + std::to_string(++i));
+        }
+        EXPECT_EQ(z.engelleyici.deneme(), 1);
+    }
+}
+
+TEST(SiteEngelleyiciBirlestirme, ANewConnectionOnAKeyInUseIsToldByItsFirstByteAndItsSyn) {
+    // The four values come back within the lifetime of the record of an
+    // allowed connection; the new one starts in a way the old record's
+    // stream could not continue.
+    const Bayt engelli = istemci_merhabasi(ENGELLI);
+    struct Durum {
+        const char* ad;
+        std::vector<Bolum> bolumler;
+    };
+    const Durum durumlar[] = {
+        {"a first segment of one byte", kesimlerden(engelli.size(), {1})},
+        {"a first segment of five bytes", kesimlerden(engelli.size(), {5})},
+        {"part of its hello on the SYN", [&] {
+             auto b = kesimlerden(engelli.size(), {200});
+             b.front().syn = true;
+             return b;
+         }()},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        Duzenek z;
+        z.baslat(LISTE);
+        z.bekle(tcp({.yuk = istemci_merhabasi(IZINLI), .seq = 1000}), Sonuc::Birak, "the allowed connection");
+        for (std::size_t i = 0; i < d.bolumler.size(); ++i) {
+            const bool son = i + 1 == d.bolumler.size();
+            z.bekle(bolum_paketi(engelli, 900000, d.bolumler[i]), son ? Sonuc::Sifirla : Sonuc::Gecir,
+                    "segment " + std::to_string(i));
+        }
+        EXPECT_EQ(z.engelleyici.deneme(), 1);
+    }
+}
+
+TEST(SiteEngelleyiciBirlestirme, AStreamThatStartsNoHelloGoesOnWithoutARecord) {
+    // A handshake record whose message is not a ClientHello, its first byte
+    // alone first: the record made for that byte goes again.
+    const Bayt baska = {22, 3, 3, 0, 6, 2, 0, 0, 2, 0xAA, 0xBB};
+    Duzenek z;
+    z.surecler.baglantilari_ayarla({acik_baglanti(50030)});
+    z.baslat(LISTE);
+    const auto p = [&](std::size_t bas, std::size_t son, std::uint16_t port) {
+        return tcp({.yuk = parca(baska, bas, son), .seq = 1000 + static_cast<std::uint32_t>(bas), .kaynak_port = port});
+    };
+    z.bekle(p(0, 1, 50031), Sonuc::Gecir, "its first byte");
+    z.bekle(p(1, baska.size(), 50031), Sonuc::Gecir, "the rest");
+    z.bekle(tcp({.yuk = uygulama_verisi(), .seq = 1000 + static_cast<std::uint32_t>(baska.size()), .kaynak_port = 50031}),
+            Sonuc::Gecir, "its later data");
+    // A connection open at the start still gets its one reset, on the
+    // packet that shows it starts no hello.
+    z.bekle(p(0, 1, 50030), Sonuc::Gecir, "open at the start: its first byte");
+    z.bekle(p(1, baska.size(), 50030), Sonuc::Sifirla, "open at the start: the rest");
+    EXPECT_EQ(z.engelleyici.deneme(), 0);
 }
 
 // --- Breaks -------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // and the snapshot of open HTTPS connections.
 #include "vesk/site_eslestirme.h"
 
+#include "destek/paket_uretici.h"
 #include "sahte/sahte_akis_kaynagi.h"
 #include "sahte/sahte_saat.h"
 #include "sahte/sahte_surecler.h"
@@ -39,6 +40,9 @@ using vesk::site_engelleyici::SonSayim;
 using vesk::test::SahteAkisKaynagi;
 using vesk::test::SahteSaat;
 using vesk::test::SahteSurecler;
+using vesk::test::Bayt;
+using vesk::test::istemci_merhabasi;
+using vesk::site_engelleyici::Baytlar;
 
 QString yoksa(const std::optional<QString>& deger) { return deger ? *deger : QStringLiteral("<yok>"); }
 
@@ -215,22 +219,16 @@ TEST_F(SayimTesti, PruningForgetsOnlyNamesWhoseNextBlockCountsAnyway) {
 
 // --- Flow record --------------------------------------------------------------------
 
-TEST(AkisKaydi, TakesItsExpectedLengthAndNextSequenceFromTheFirstSegment) {
+TEST(AkisKaydi, TakesItsNextSequenceFromTheFirstSegmentAndWaitsForTheWholeHello) {
     SahteSaat saat(1.7e9, 4321.5);
-    std::vector<std::uint8_t> veri(300, 0xAB);
-    const std::uint8_t bas[] = {22, 3, 1, 2, 0, 1};
-    std::copy(std::begin(bas), std::end(bas), veri.begin());
-
-    const Akis akis(0xFFFFFF00u, veri, saat);
-    EXPECT_EQ(akis.beklenen, 517);
-    EXPECT_EQ(akis.sonraki_seq, 44u);
-    EXPECT_EQ(akis.tampon, veri);
+    const Bayt merhaba = istemci_merhabasi("engelli.example");
+    const Akis akis(0xFFFFFF00u, Baytlar(merhaba).first(300), saat);
+    EXPECT_EQ(akis.beklenen, static_cast<int>(merhaba.size()));
+    EXPECT_EQ(akis.sonraki_seq, 44u);  // wraps round
+    EXPECT_EQ(akis.tampon, Bayt(merhaba.begin(), merhaba.begin() + 300));
+    EXPECT_EQ(akis.durum, Akis::Durum::Eksik);
     EXPECT_FALSE(akis.engel.has_value());
     EXPECT_EQ(akis.zaman, 4321.5);
-
-    const Akis buyuk(7, std::vector<std::uint8_t>{22, 3, 1, 0xFF, 0xFF, 1}, saat);
-    EXPECT_EQ(buyuk.beklenen, 5 + 65535);
-    EXPECT_EQ(buyuk.sonraki_seq, 13u);
 }
 
 // --- Open HTTPS connections ---------------------------------------------------------

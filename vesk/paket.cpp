@@ -236,6 +236,62 @@ std::optional<std::string> _sni_oku(Baytlar veri) {
     return std::nullopt;
 }
 
+MerhabaToplama::Durum MerhabaToplama::ekle(Baytlar yeni) {
+    // The handshake header: its type and 24-bit length.
+    constexpr std::size_t BASLIKLAR = 5 + 4;
+    while (durum == Durum::Eksik && !yeni.empty()) {
+        if (kayit_kalan_ == 0) {
+            // A record header, perhaps cut over segments.
+            const std::size_t n = std::min(baslik_.size() - baslik_dolu_, yeni.size());
+            std::copy_n(yeni.begin(), n, baslik_.begin() + static_cast<std::ptrdiff_t>(baslik_dolu_));
+            baslik_dolu_ += n;
+            yeni = yeni.subspan(n);
+            if (baslik_[0] != 22) {
+                // The hello may not be interleaved with other records; one
+                // before its first byte means it was never a hello at all.
+                durum = tampon.size() > 5 ? Durum::Kesik : Durum::MerhabaDegil;
+                break;
+            }
+            if (baslik_dolu_ < baslik_.size()) break;
+            baslik_dolu_ = 0;
+            kayit_kalan_ = static_cast<std::size_t>(baslik_[3]) << 8 | baslik_[4];
+            if (kayit_kalan_ > static_cast<std::size_t>(MERHABA_EN_FAZLA_BAYT - 5)) {
+                durum = Durum::CokUzun;
+                break;
+            }
+            if (tampon.empty()) tampon.assign(baslik_.begin(), baslik_.end());
+            // An empty record brings nothing: servers skip it, and so do we.
+            continue;
+        }
+        // Record bytes: the handshake type alone first (a stream that is no
+        // hello stops right there), the rest of the handshake header, then
+        // as much of the hello as its length leaves.
+        const std::size_t hedef = beklenen > 0 ? static_cast<std::size_t>(beklenen) : tampon.size() < 6 ? 6 : BASLIKLAR;
+        const std::size_t n = std::min({kayit_kalan_, yeni.size(), hedef - tampon.size()});
+        if (tampon.size() + n > tampon.capacity()) {
+            // Grows by doubling, never past the hello itself.
+            tampon.reserve(std::min(std::max(tampon.size() + n, 2 * tampon.capacity()), hedef));
+        }
+        tampon.insert(tampon.end(), yeni.begin(), yeni.begin() + static_cast<std::ptrdiff_t>(n));
+        yeni = yeni.subspan(n);
+        kayit_kalan_ -= n;
+        if (tampon.size() > 5 && tampon[5] != 1) {
+            durum = Durum::MerhabaDegil;
+        } else if (beklenen == 0 && tampon.size() == BASLIKLAR) {
+            const std::size_t uzunluk = static_cast<std::size_t>(tampon[6]) << 16 | tampon[7] << 8 | tampon[8];
+            if (uzunluk > static_cast<std::size_t>(MERHABA_MESAJI_EN_FAZLA_BAYT)) {
+                durum = Durum::CokUzun;
+            } else {
+                beklenen = static_cast<int>(BASLIKLAR + uzunluk);
+            }
+        }
+        if (durum == Durum::Eksik && beklenen > 0 && tampon.size() == static_cast<std::size_t>(beklenen)) {
+            durum = Durum::Tamam;
+        }
+    }
+    return durum;
+}
+
 std::optional<std::uint16_t> _dns_tipi(Baytlar veri) {
     std::size_t q = 12;
     while (q < veri.size() && veri[q] != 0) q += 1 + static_cast<std::size_t>(veri[q]);

@@ -111,6 +111,49 @@ std::optional<PaketBasligi> basligi_oku(Baytlar paket);
 // extension or any field it needs reaches past the end of veri.
 std::optional<std::string> _sni_oku(Baytlar veri);
 
+// The longest TLS record, with its 5-byte header: TLS never sends more in
+// one record.
+inline constexpr int MERHABA_EN_FAZLA_BAYT = 5 + (1 << 14);
+// The longest ClientHello message (without its 4-byte handshake header):
+// the most its fields can hold, which is also what the TLS library behind
+// most servers takes at most (others stop earlier).
+inline constexpr int MERHABA_MESAJI_EN_FAZLA_BAYT = 131396;
+
+// A ClientHello collected from a TCP stream, from the stream's first byte
+// on, in order. A client may cut its hello anywhere: into segments of any
+// size, and into several TLS records (which a hello longer than one record
+// must be), so what is kept is the handshake message itself, joined from
+// consecutive handshake records, up to the length its header gives.
+struct MerhabaToplama {
+    enum class Durum {
+        Eksik,         // the hello goes on: more bytes are needed
+        Tamam,         // the whole hello is in tampon
+        MerhabaDegil,  // the stream starts no handshake, or another message than a ClientHello
+        CokUzun,       // a record or the hello claims more than TLS or servers allow
+        Kesik,         // a record of another kind came before the hello's end
+    };
+
+    // Adds the stream's next bytes; the state after them. Once the state is
+    // no longer Eksik nothing more is added: bytes past the hello are never
+    // kept, and the buffer never grows past the hello's own length. How the
+    // stream is cut into calls changes nothing.
+    Durum ekle(Baytlar yeni);
+
+    // The first record's header, then the handshake bytes of every record in
+    // order, so that the hello reads as one record (_sni_oku does not look
+    // at the header's length field).
+    std::vector<std::uint8_t> tampon;
+    // The size tampon has once the hello is whole: 5 + 4 + the length in the
+    // handshake header; 0 while that header is not in yet.
+    int beklenen = 0;
+    Durum durum = Durum::Eksik;
+
+private:
+    std::array<std::uint8_t, 5> baslik_{};  // the record header being read
+    std::size_t baslik_dolu_ = 0;           // how much of it has come
+    std::size_t kayit_kalan_ = 0;           // bytes of the current record still to come
+};
+
 // The question type of the first question of a DNS message (the UDP payload),
 // or none when the message ends before it. Every non-zero byte where a label
 // length stands counts as a label length, compression pointers included; the

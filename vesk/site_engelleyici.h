@@ -68,12 +68,15 @@ inline constexpr char FILTRE[] =
 // Bounds of the flow records a run keeps, so that a flood of new connections
 // cannot make it hold memory without end. At most AKIS_EN_FAZLA records: a
 // new connection beyond them first makes room by dropping the oldest ones
-// (those longest without a packet). A record collects no more than the
-// ClientHello's TLS record itself, and a record that claims to be longer than
-// TLS allows (MERHABA_EN_FAZLA_BAYT with its header) is judged at once, as
-// one whose server name cannot be read.
+// (those longest without a packet). A record collects the ClientHello and no
+// byte past it. A TLS record longer than TLS allows (MERHABA_EN_FAZLA_BAYT
+// with its header), or a hello longer than servers accept
+// (MERHABA_MESAJI_EN_FAZLA_BAYT), is judged at once, as one whose server
+// name cannot be read. All records together hold at most
+// AKIS_BAYT_EN_FAZLA bytes: a record that would take more is judged at once
+// on the part it holds (see the packet loop).
 inline constexpr std::size_t AKIS_EN_FAZLA = 4096;
-inline constexpr int MERHABA_EN_FAZLA_BAYT = 5 + (1 << 14);
+inline constexpr std::size_t AKIS_BAYT_EN_FAZLA = std::size_t{32} << 20;
 
 // The counters and the error text as one consistent copy.
 struct Anlik {

@@ -52,15 +52,24 @@ QString hata_metni(const std::exception& e) {
     return metin.trimmed().isEmpty() ? bilinmeyen_hata() : metin;
 }
 
-// A TCP payload that starts a TLS handshake record carrying a ClientHello.
-bool merhaba_basi_mi(Baytlar veri) { return veri.size() >= 6 && veri[0] == 22 && veri[5] == 1; }
+// Whether a connection's payload may start a ClientHello: it starts a
+// handshake record, and its first handshake byte, where the segment holds
+// it, is a ClientHello's (an empty first record leaves that to the record).
+bool merhaba_olabilir(Baytlar veri) {
+    if (veri.empty() || veri[0] != 22) return false;
+    const bool bos_kayit = veri.size() >= 5 && veri[3] == 0 && veri[4] == 0;
+    return veri.size() < 6 || bos_kayit || veri[5] == 1;
+}
 
-// A ClientHello start in plain text: the record and the hello both carry a
-// protocol version 3.x. An encrypted handshake record of a running
-// connection (a TLS 1.2 Finished) can begin with 22 and, by chance, 1 at
-// byte 5; its version bytes in the hello are cipher text.
-bool acik_merhaba_mi(Baytlar veri) {
-    return merhaba_basi_mi(veri) && veri.size() >= 10 && veri[1] == 3 && veri[9] == 3;
+// The same, in plain text: the record and, where the segment holds it, the
+// hello carry a protocol version 3.x. An encrypted handshake record of a
+// running connection (a TLS 1.2 Finished) can begin with 22 and, by chance,
+// 1 at byte 5; its version bytes in the hello are cipher text. A segment too
+// short to show them is taken at its word.
+bool acik_merhaba_olabilir(Baytlar veri) {
+    if (!merhaba_olabilir(veri) || (veri.size() >= 2 && veri[1] != 3)) return false;
+    const bool bos_kayit = veri.size() >= 5 && veri[3] == 0 && veri[4] == 0;
+    return bos_kayit || veri.size() < 10 || veri[9] == 3;
 }
 
 bool onun_kuvveti_mi(long n) {
@@ -160,6 +169,10 @@ private:
         std::uint32_t ilk_seq = 0;
     };
 
+    std::unordered_map<BaglantiAnahtari, AkisKaydi, BaglantiOzeti> akislar_;
+    // What the records' buffers hold together, in allocated bytes.
+    std::size_t tutulan_bayt_ = 0;
+
     // Opens the channel and runs the loop; the error to report, none after a
     // stop request.
     std::optional<QString> _calis() {
@@ -217,33 +230,31 @@ private:
         }
 
         const BaglantiAnahtari anahtar = *akis_anahtari(*baslik);
-        const std::uint32_t seq = baslik->tcp->seq;
-        const bool merhaba = merhaba_basi_mi(veri);
+        const std::uint32_t seq = _veri_seq(*baslik->tcp);
+        const bool merhaba = merhaba_olabilir(veri);
         auto yer = akislar_.find(anahtar);
         if (yer != akislar_.end() && merhaba && _yeni_baglanti_mi(yer->second, seq, veri)) {
-            akislar_.erase(yer);
+            _sil(yer);
             yer = akislar_.end();
         }
         if (yer == akislar_.end()) {
-            if (merhaba) {
-                if (akislar_.size() >= AKIS_EN_FAZLA) _yer_ac();
-                yer = akislar_.insert_or_assign(anahtar, AkisKaydi{Akis(seq, veri, saat_), seq}).first;
-                _kirp(yer->second.akis);
-            } else if (!mola && calisma_->sifirlanacak.erase(anahtar) > 0) {
-                _sifirla(kanal, paket);
-                return false;
-            } else {
-                _karar(kanal, paket, true);
-                return true;
-            }
+            if (!merhaba) return _kayitsiz(kanal, paket, anahtar, mola);
+            if (akislar_.size() >= AKIS_EN_FAZLA) _yer_ac();
+            yer = akislar_.insert_or_assign(anahtar, AkisKaydi{Akis(seq, veri, saat_), seq}).first;
+            tutulan_bayt_ += yer->second.akis.tampon.capacity();
         } else {
             _ekle(yer->second.akis, seq, veri);
         }
 
         Akis& akis = yer->second.akis;
+        if (akis.durum == Akis::Durum::MerhabaDegil) {
+            // No hello after all: the connection goes on as one without a
+            // record.
+            _sil(yer);
+            return _kayitsiz(kanal, paket, anahtar, mola);
+        }
         akis.zaman = saat_.monotonik();
-        if (!akis.engel && (akis.tampon.size() >= static_cast<std::size_t>(akis.beklenen) ||
-                            akis.beklenen > MERHABA_EN_FAZLA_BAYT)) {
+        if (!akis.engel && (akis.durum != Akis::Durum::Eksik || tutulan_bayt_ > AKIS_BAYT_EN_FAZLA)) {
             const auto ad = _karar_ver(akis, anahtar);
             if (*akis.engel && !mola) {
                 if (ad) _say(*ad);
@@ -263,61 +274,101 @@ private:
         return true;
     }
 
+    // A packet of a connection without a record: the one reset of a
+    // connection that was open at the start, else it passes.
+    bool _kayitsiz(PaketKanali& kanal, const Paket& paket, const BaglantiAnahtari& anahtar, bool mola) {
+        if (!mola && calisma_->sifirlanacak.erase(anahtar) > 0) {
+            _sifirla(kanal, paket);
+            return false;
+        }
+        _karar(kanal, paket, true);
+        return true;
+    }
+
+    // The sequence number of the segment's first data byte. A SYN (one that
+    // carries data, as with TCP Fast Open) takes one number for itself.
+    static std::uint32_t _veri_seq(const TcpBasligi& tcp) {
+        return tcp.seq + ((tcp.bayraklar & TCP_SYN) != 0 ? 1u : 0u);
+    }
+
+    // Forgets a record and what it held.
+    void _sil(decltype(akislar_)::iterator yer) {
+        tutulan_bayt_ -= yer->second.akis.tampon.capacity();
+        akislar_.erase(yer);
+    }
+
+    // Drops the records no packet has come for in AKIS_OMRU_SN.
+    void _eskileri_sil(double simdi) {
+        std::erase_if(akislar_, [&](const auto& girdi) {
+            if (simdi - girdi.second.akis.zaman <= AKIS_OMRU_SN) return false;
+            tutulan_bayt_ -= girdi.second.akis.tampon.capacity();
+            return true;
+        });
+    }
+
     // A ClientHello start on a key that already has a record is a new
     // connection on the same four values when it is plain text and lies
     // outside what the record has seen of its own stream: retransmissions of
     // the old connection start inside it, and its in-order continuation at
     // its end.
     static bool _yeni_baglanti_mi(const AkisKaydi& kayit, std::uint32_t seq, Baytlar veri) {
-        if (!acik_merhaba_mi(veri)) return false;
+        if (!acik_merhaba_olabilir(veri)) return false;
         const std::uint32_t gorulen = kayit.akis.sonraki_seq - kayit.ilk_seq;
         return seq - kayit.ilk_seq > gorulen;
     }
 
-    // Appends what the segment brings past the reassembly point. A segment
-    // that starts there adds all of it; a retransmission that starts earlier
-    // and reaches beyond adds only its new bytes; one that ends before it,
-    // or starts after a gap, adds nothing.
-    static void _ekle(Akis& akis, std::uint32_t seq, Baytlar veri) {
+    // Feeds the record what the segment brings past the reassembly point. A
+    // segment that starts there adds all of it; a retransmission that starts
+    // earlier and reaches beyond adds only its new bytes; one that ends
+    // before it, or starts after a gap, adds nothing.
+    void _ekle(Akis& akis, std::uint32_t seq, Baytlar veri) {
         if (akis.engel) return;
         // How far the segment starts before the reassembly point; a segment
         // after a gap wraps round to a huge value.
         const std::uint32_t geride = akis.sonraki_seq - seq;
         if (geride >= veri.size()) return;
-        const Baytlar yeni = veri.subspan(geride);
-        akis.tampon.insert(akis.tampon.end(), yeni.begin(), yeni.end());
         akis.sonraki_seq = seq + static_cast<std::uint32_t>(veri.size());
-        _kirp(akis);
-    }
-
-    // Keeps no byte past the first record: the decision never reads them.
-    static void _kirp(Akis& akis) {
-        const auto sinir = static_cast<std::size_t>(std::clamp(akis.beklenen, 0, MERHABA_EN_FAZLA_BAYT));
-        if (akis.tampon.size() > sinir) akis.tampon.resize(sinir);
+        const std::size_t once = akis.tampon.capacity();
+        akis.ekle(veri.subspan(geride));
+        tutulan_bayt_ += akis.tampon.capacity() - once;
     }
 
     // At the bound: the records no packet has come for longest go, an eighth
     // of them at a time, so that a flood costs one pass over them per many
     // new connections rather than one per connection.
     void _yer_ac() {
-        const double simdi = saat_.monotonik();
-        std::erase_if(akislar_, [simdi](const auto& girdi) { return simdi - girdi.second.akis.zaman > AKIS_OMRU_SN; });
+        _eskileri_sil(saat_.monotonik());
         if (akislar_.size() < AKIS_EN_FAZLA) return;
         std::vector<std::pair<double, BaglantiAnahtari>> yaslar;
         yaslar.reserve(akislar_.size());
         for (const auto& [anahtar, kayit] : akislar_) yaslar.emplace_back(kayit.akis.zaman, anahtar);
         const std::size_t giden = std::max<std::size_t>(1, AKIS_EN_FAZLA / 8);
         std::nth_element(yaslar.begin(), yaslar.begin() + static_cast<std::ptrdiff_t>(giden - 1), yaslar.end());
-        for (std::size_t i = 0; i < giden; ++i) akislar_.erase(yaslar[i].second);
+        for (std::size_t i = 0; i < giden; ++i) _sil(akislar_.find(yaslar[i].second));
     }
 
-    // Decides the flow from its whole first record; the name to count when
-    // it is cut, none when it passes or has no name to count under.
+    // Decides the flow from its hello; the name to count when it is cut,
+    // none when it passes or has no name to count under. A hello that is
+    // not whole (the records' bytes reached their bound, or another record
+    // broke into it) is judged on the part it holds: a name there counts as
+    // usual; without one it is cut, as no server would take what it sent.
     std::optional<QString> _karar_ver(Akis& akis, const BaglantiAnahtari& anahtar) {
-        // A record longer than TLS allows carries no name we would read.
-        const auto sni = akis.beklenen > MERHABA_EN_FAZLA_BAYT
-                             ? std::nullopt
-                             : _sni_oku(Baytlar(akis.tampon).first(static_cast<std::size_t>(akis.beklenen)));
+        std::optional<std::string> sni;
+        bool adsiz_engel = false;
+        switch (akis.durum) {
+            case Akis::Durum::Tamam:
+                sni = _sni_oku(akis.tampon);
+                break;
+            case Akis::Durum::CokUzun:
+                // Longer than servers accept: no name we would read.
+                break;
+            case Akis::Durum::Eksik:
+            case Akis::Durum::Kesik:
+            case Akis::Durum::MerhabaDegil:
+                sni = _sni_oku(akis.tampon);
+                adsiz_engel = true;
+                break;
+        }
         std::optional<QString> ad;
         bool engel = false;
         if (calisma_->izin_modu) {
@@ -329,11 +380,14 @@ private:
                 ad = _izin_disi(calisma_->siteler, calisma_->akis.get(), QString::fromUtf8(*sni), anahtar);
                 engel = ad.has_value();
             }
-        } else {
-            if (sni) ad = _eslesen(calisma_->siteler, QString::fromUtf8(*sni));
+        } else if (sni) {
+            ad = _eslesen(calisma_->siteler, QString::fromUtf8(*sni));
             engel = ad.has_value();
+        } else {
+            engel = adsiz_engel;
         }
         akis.engel = engel;
+        tutulan_bayt_ -= akis.tampon.capacity();
         std::vector<std::uint8_t>().swap(akis.tampon);
         if (ad && ad->isEmpty()) ad.reset();
         return ad;
@@ -413,7 +467,7 @@ private:
         const double simdi = saat_.monotonik();
         if (simdi - son_temizlik_ <= TEMIZLIK_ARALIGI_SN) return;
         son_temizlik_ = simdi;
-        std::erase_if(akislar_, [simdi](const auto& girdi) { return simdi - girdi.second.akis.zaman > AKIS_OMRU_SN; });
+        _eskileri_sil(simdi);
         if (!calisma_->sifirlanacak.empty() && simdi > calisma_->sifirlama_sonu) calisma_->sifirlanacak.clear();
         std::lock_guard k(ortak_->kilit);
         son_sayimi_buda(ortak_->son_sayim, simdi);
@@ -422,7 +476,6 @@ private:
     const std::shared_ptr<Ortak> ortak_;
     const std::shared_ptr<Calisma> calisma_;
     const Saat& saat_;
-    std::unordered_map<BaglantiAnahtari, AkisKaydi, BaglantiOzeti> akislar_;
     double son_temizlik_ = 0;
     long gonderme_hatasi_ = 0;
     // Since when every send has failed; none while sends go through.

@@ -72,12 +72,9 @@ void son_sayimi_buda(SonSayim& son_sayim, double simdi) {
 }
 
 Akis::Akis(std::uint32_t seq, Baytlar veri, const Saat& saat)
-    : tampon(veri.begin(), veri.end()),
-      // The record header's length field; a payload too short to hold it
-      // (which the caller rules out) waits for the header alone.
-      beklenen(5 + (veri.size() >= 5 ? (veri[3] << 8 | veri[4]) : 0)),
-      sonraki_seq(seq + static_cast<std::uint32_t>(veri.size())),
-      zaman(saat.monotonik()) {}
+    : sonraki_seq(seq + static_cast<std::uint32_t>(veri.size())), zaman(saat.monotonik()) {
+    ekle(veri);
+}
 
 std::size_t BaglantiOzeti::operator()(const BaglantiAnahtari& a) const noexcept {
     std::size_t ozet = std::hash<std::uint32_t>{}(static_cast<std::uint32_t>(a.yerel_port) << 16 | a.uzak_port);

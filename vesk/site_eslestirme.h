@@ -1,6 +1,6 @@
 // The site blocker's decisions and bookkeeping that do not touch packets:
 // which list entry covers a server name, the allow-list judgement, attempt
-// counting, the record in which a connection's first TLS record is collected,
+// counting, the record in which a connection's ClientHello is collected,
 // and the HTTPS connections already open when blocking starts.
 //
 // Part of the module vesk::site_engelleyici, for its packet loop and its
@@ -101,18 +101,18 @@ void son_sayimi_buda(SonSayim& son_sayim, double simdi);
 
 // --- Flow record ----------------------------------------------------------------
 
-// One TCP connection's first TLS record, collected in order.
-struct Akis {
-    // veri is the payload of the connection's first segment that starts a
-    // ClientHello (the caller has checked: at least 6 bytes, 22 and 1), seq
-    // its TCP sequence number.
+// One TCP connection's ClientHello, collected in order from the start of its
+// stream (see MerhabaToplama), with where the stream stands and what was
+// decided.
+struct Akis : MerhabaToplama {
+    // veri is the payload of the connection's first segment, whose first
+    // byte the caller has found to be 22 (a handshake record); seq the
+    // sequence number of its first byte.
     Akis(std::uint32_t seq, Baytlar veri, const Saat& saat);
 
-    std::vector<std::uint8_t> tampon;  // collected so far; emptied once decided
-    int beklenen = 0;                  // 5 + the record's length field
-    std::uint32_t sonraki_seq = 0;     // what the next in-order segment carries
-    std::optional<bool> engel;         // none: undecided; true: blocked; false: allowed
-    double zaman = 0;                  // monotonic seconds of the last packet seen
+    std::uint32_t sonraki_seq = 0;  // what the next in-order segment carries
+    std::optional<bool> engel;      // none: undecided; true: blocked; false: allowed
+    double zaman = 0;               // monotonic seconds of the last packet seen
 };
 
 // --- Open connections ---------------------------------------------------------

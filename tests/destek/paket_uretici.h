@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -33,8 +34,13 @@ inline void ekle(Bayt& b, const Bayt& ek) { b.insert(b.end(), ek.begin(), ek.end
 // A whole TLS record holding a ClientHello: a 32-byte session id, 16 cipher
 // suites, supported_groups, then server_name when a name is given, then a
 // padding extension of dolgu bytes so the hello can be made as long as a
-// browser's.
-inline Bayt istemci_merhabasi(const std::optional<std::string>& sni, std::size_t dolgu = 400) {
+// browser's. With dolgu_once the padding comes before the server name, so
+// the name lies at the end of a long hello. A hello longer than one record
+// may carry still comes back as one record header and its handshake message
+// (the header's length field then wraps): kayitlara_bol makes the records a
+// client would send.
+inline Bayt istemci_merhabasi(const std::optional<std::string>& sni, std::size_t dolgu = 400,
+                              bool dolgu_once = false) {
     Bayt govde = {3, 3};
     govde.insert(govde.end(), 32, 0x11);
     govde.push_back(32);
@@ -44,6 +50,12 @@ inline Bayt istemci_merhabasi(const std::optional<std::string>& sni, std::size_t
     govde.push_back(1);
     govde.push_back(0);
     Bayt uzantilar = {0, 10, 0, 4, 0, 2, 0, 0x1d};
+    const auto dolgu_ekle = [&] {
+        ekle16(uzantilar, 21);
+        ekle16(uzantilar, static_cast<std::uint32_t>(dolgu));
+        uzantilar.insert(uzantilar.end(), dolgu, 0);
+    };
+    if (dolgu_once) dolgu_ekle();
     if (sni) {
         const auto n = static_cast<std::uint32_t>(sni->size());
         ekle16(uzantilar, 0);
@@ -53,9 +65,7 @@ inline Bayt istemci_merhabasi(const std::optional<std::string>& sni, std::size_t
         ekle16(uzantilar, n);
         uzantilar.insert(uzantilar.end(), sni->begin(), sni->end());
     }
-    ekle16(uzantilar, 21);
-    ekle16(uzantilar, static_cast<std::uint32_t>(dolgu));
-    uzantilar.insert(uzantilar.end(), dolgu, 0);
+    if (!dolgu_once) dolgu_ekle();
     ekle16(govde, static_cast<std::uint32_t>(uzantilar.size()));
     ekle(govde, uzantilar);
 
@@ -68,6 +78,64 @@ inline Bayt istemci_merhabasi(const std::optional<std::string>& sni, std::size_t
     ekle16(kayit, static_cast<std::uint32_t>(el.size()));
     ekle(kayit, el);
     return kayit;
+}
+
+// The longest ClientHello TLS can express, as one record header and its
+// handshake message (see istemci_merhabasi): every variable field at its
+// largest (cipher suites, compression methods, extensions), and the server
+// name at the very end, after padding.
+inline Bayt en_buyuk_istemci_merhabasi(const std::string& sni) {
+    Bayt govde = {3, 3};
+    govde.insert(govde.end(), 32, 0x11);
+    govde.push_back(32);
+    govde.insert(govde.end(), 32, 0x22);
+    ekle16(govde, 65534);
+    for (std::uint32_t i = 0; i < 65534 / 2; ++i) ekle16(govde, 0x1301 + i % 3);
+    govde.push_back(255);
+    govde.insert(govde.end(), 255, 0);
+    Bayt ad;
+    const auto n = static_cast<std::uint32_t>(sni.size());
+    ekle16(ad, 0);
+    ekle16(ad, n + 5);
+    ekle16(ad, n + 3);
+    ad.push_back(0);
+    ekle16(ad, n);
+    ad.insert(ad.end(), sni.begin(), sni.end());
+    Bayt uzantilar;
+    const std::size_t dolgu = 65535 - 4 - ad.size();
+    ekle16(uzantilar, 21);
+    ekle16(uzantilar, static_cast<std::uint32_t>(dolgu));
+    uzantilar.insert(uzantilar.end(), dolgu, 0);
+    ekle(uzantilar, ad);
+    ekle16(govde, static_cast<std::uint32_t>(uzantilar.size()));
+    ekle(govde, uzantilar);
+    const auto g = static_cast<std::uint32_t>(govde.size());
+    Bayt kayit = {22, 3, 1, 0, 0, 1, static_cast<std::uint8_t>(g >> 16)};
+    ekle16(kayit, g & 0xFFFF);
+    ekle(kayit, govde);
+    return kayit;
+}
+
+// The handshake message of a ClientHello record (as istemci_merhabasi makes
+// it) spread over handshake records: the first boylar[0] bytes of the
+// message in the first record, the next boylar[1] in the second, and so on;
+// what is left goes into records of at most 16,384 bytes, as TLS allows. A
+// length of 0 makes an empty record.
+inline Bayt kayitlara_bol(const Bayt& merhaba, const std::vector<std::size_t>& boylar) {
+    const Bayt mesaj(merhaba.begin() + 5, merhaba.end());
+    Bayt sonuc;
+    std::size_t bas = 0;
+    const auto kayit = [&](std::size_t n) {
+        n = std::min(n, mesaj.size() - bas);
+        sonuc.insert(sonuc.end(), {22, 3, 1});
+        ekle16(sonuc, static_cast<std::uint32_t>(n));
+        sonuc.insert(sonuc.end(), mesaj.begin() + static_cast<std::ptrdiff_t>(bas),
+                     mesaj.begin() + static_cast<std::ptrdiff_t>(bas + n));
+        bas += n;
+    };
+    for (const std::size_t n : boylar) kayit(n);
+    while (bas < mesaj.size()) kayit(16384);
+    return sonuc;
 }
 
 // A DNS query of this type for the name made of these labels.
@@ -122,6 +190,7 @@ struct Tcp {
     std::uint16_t kaynak_port = 50000;
     bool v6 = false;
     std::uint32_t ack = 777000;
+    std::uint16_t bayraklar = site_engelleyici::TCP_PSH | site_engelleyici::TCP_ACK;
 };
 
 // An outgoing TCP segment to port 443.
@@ -133,7 +202,7 @@ inline Bayt tcp(const Tcp& t) {
     ekle32(b, t.seq);
     ekle32(b, t.ack);
     b.push_back(0x50);
-    b.push_back(static_cast<std::uint8_t>(se::TCP_PSH | se::TCP_ACK));
+    b.push_back(static_cast<std::uint8_t>(t.bayraklar));
     ekle16(b, 0xFAF0);
     ekle16(b, 0);
     ekle16(b, 0);

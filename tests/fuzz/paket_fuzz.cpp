@@ -5,6 +5,7 @@
 // well-formed TCP packet with correct checksums.
 #include "vesk/paket.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -51,6 +52,34 @@ void sifirlamayi_denetle(se::Baytlar giris, const se::PaketBasligi& b, const std
     GEREK(yeniden == rst);
 }
 
+// The ClientHello collector over the bytes as one stream, fed whole and fed
+// in parts whose lengths come from the bytes themselves: the result may not
+// depend on how the stream was cut, and never holds more than the hello.
+void merhaba_toplamayi_denetle(se::Baytlar giris) {
+    se::MerhabaToplama butun;
+    butun.ekle(giris);
+    se::MerhabaToplama parcali;
+    std::size_t bas = 0;
+    for (std::size_t i = 0; bas < giris.size(); ++i) {
+        const std::size_t n = std::min<std::size_t>(giris.size() - bas, 1 + giris[i % giris.size()] % 23);
+        const auto onceki = parcali.durum;
+        const auto durum = parcali.ekle(giris.subspan(bas, n));
+        // Once it stops collecting it stays where it stopped.
+        if (onceki != se::MerhabaToplama::Durum::Eksik) GEREK(durum == onceki);
+        bas += n;
+    }
+    GEREK(parcali.durum == butun.durum && parcali.tampon == butun.tampon && parcali.beklenen == butun.beklenen);
+    const auto& t = butun.tampon;
+    GEREK(butun.beklenen == 0 || (butun.beklenen >= 9 && butun.beklenen <= 9 + se::MERHABA_MESAJI_EN_FAZLA_BAYT));
+    GEREK(t.size() <= (butun.beklenen > 0 ? static_cast<std::size_t>(butun.beklenen) : 9));
+    GEREK(parcali.tampon.capacity() <= std::max<std::size_t>(t.size(), butun.beklenen > 0 ? butun.beklenen : 9));
+    if (butun.durum == se::MerhabaToplama::Durum::Tamam) {
+        GEREK(t.size() == static_cast<std::size_t>(butun.beklenen) && t[5] == 1);
+        (void)se::_sni_oku(t);
+    }
+    if (!t.empty()) GEREK(t.size() >= 5 && t[0] == 22);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* veri, std::size_t boyut) {
@@ -58,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* veri, std::size_t boyu
 
     (void)se::_sni_oku(giris);
     (void)se::_dns_tipi(giris);
+    if (!giris.empty()) merhaba_toplamayi_denetle(giris);
 
     const auto b = se::basligi_oku(giris);
     if (b) {

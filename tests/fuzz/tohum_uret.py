@@ -88,6 +88,17 @@ def dns_sorgusu(ad, tur):
 
 ZAMAN_DAMGASI = b"\x01\x01\x08\x0a" + struct.pack("!II", 1, 2)
 
+def kayitlara_bol(kayit, boylar):
+    """The handshake message of a one-record hello in records of these
+    lengths (0: an empty record), the rest in one more."""
+    mesaj = kayit[5:]
+    sonuc = b""
+    for n in boylar + [len(mesaj)]:
+        parca, mesaj = mesaj[:n], mesaj[n:]
+        sonuc += b"\x16\x03\x01" + struct.pack("!H", len(parca)) + parca
+    return sonuc
+
+
 PAKET = {
     "ipv4_tcp_istemci_merhaba": ipv4(tcp(1000, 2000, 0x18, ZAMAN_DAMGASI, istemci_merhaba("www.example.com")), 6),
     "ipv4_secenekli_tcp_tek_bayt": ipv4(tcp(0xFFFFFFF0, 7, 0x18, b"", b"x"), 6, secenek=b"\x94\x04\x00\x00"),
@@ -97,6 +108,7 @@ PAKET = {
     "ipv4_ilk_parca": ipv4(tcp(1, 2, 0x18, b"", b"\x16" * 40), 6, parca=0x2000),
     "ipv6_parca": ipv6(struct.pack("!BBHI", 6, 0, 1448, 0xCAFEF00D) + b"\0" * 32, 44, toplam_hesapla=False),
     "tls_istemci_merhaba": istemci_merhaba("a.example"),
+    "tls_kayitlara_bolunmus_merhaba": kayitlara_bol(istemci_merhaba("b.example"), [0, 1, 7, 40]),
     "dns_sorgusu": dns_sorgusu("example.com", 28),
 }
 

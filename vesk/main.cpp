@@ -11,6 +11,7 @@
 #include "vesk/gozcu.h"
 #include "vesk/gunluk.h"
 #include "vesk/otomatik_baslat.h"
+#include "vesk/platform/sinyaller.h"
 #include "vesk/platform/sistem_klasorleri.h"
 
 #include <QApplication>
@@ -88,7 +89,10 @@ public:
     GercekBaslangic(int& argc, char** argv) : argc_(argc), argv_(argv) {}
     ~GercekBaslangic() override {
         // Windows before the application object; the listener goes with it.
+        // The signals stay caught until the window has gone: its blockers
+        // are stopped by then.
         delete ana_pencere_.data();
+        sinyaller_.reset();
         uygulama_.reset();
     }
 
@@ -113,6 +117,18 @@ public:
     bool kilidi_al() override {
         kilit_ = _tek_ornek_kilidi();
         return kilit_ != nullptr;
+    }
+    void sinyalleri_yakala() override {
+        sinyaller_ = platform::sonlandirma_sinyallerini_yakala([this](const QString& sinyal) {
+            gunluk_.bilgi(QStringLiteral("%s sinyali alındı; program kapanıyor"), sinyal);
+            // The window is looked up when the signal is handled: after a
+            // language change it is another one.
+            if (ana_pencere_) {
+                ana_pencere_->sinyalle_cik();
+            } else {
+                QApplication::exit(0);
+            }
+        });
     }
     bool calisana_goster_de() override { return _calisana_goster_de(); }
     void zaten_calisiyor_de() override {
@@ -146,6 +162,7 @@ private:
     char** argv_;
     std::unique_ptr<QApplication> uygulama_;
     std::unique_ptr<platform::TekOrnekKilidi> kilit_;
+    std::unique_ptr<platform::SinyalYakalayici> sinyaller_;
     QPointer<arayuz::ana_pencere::AnaPencere> ana_pencere_;
 };
 
@@ -197,6 +214,9 @@ int uygulama(const QStringList& argumanlar, Baslangic& adimlar) {
         if (!adimlar.calisana_goster_de()) adimlar.zaten_calisiyor_de();
         return 0;
     }
+    // Right after the lock: a desktop that ends the session while the
+    // program comes up finds it ready to quit as from its tray.
+    adimlar.sinyalleri_yakala();
     const std::optional<platform::Pid> gozcu_pid = gozcu_pid_oku(argumanlar);
     std::optional<oturum::Oturum> suren;
     try {

@@ -1,6 +1,7 @@
 // The executable's command line and roles: the pure reader, the stream
 // prelude, and the built executable itself in the roles that end at once;
-// then, in namespaces of its own, the program ending on a signal.
+// then, in namespaces of its own, the program ending on a signal and the
+// rules a killed run left behind.
 #include "vesk/main.h"
 
 #include "destek/ag_alani.h"
@@ -175,6 +176,7 @@ public:
         return kilit;
     }
     void sinyalleri_yakala() override { adimlar.push_back("sinyal"); }
+    void kalintilari_temizle() override { adimlar.push_back("temizlik"); }
     bool calisana_goster_de() override {
         adimlar.push_back("istek");
         return istek_gitti;
@@ -218,9 +220,9 @@ protected:
 };
 
 TEST_F(Baslangic, TheStepsRunInTheirOrder) {
-    // The signals are caught only by the copy that holds the lock, before
-    // its window exists.
-    const std::string ONCE = "gunluk uygulama dil tema stil ikon kilit sinyal";
+    // The signals are caught and the firewall is looked at only by the copy
+    // that holds the lock, before its window exists.
+    const std::string ONCE = "gunluk uygulama dil tema stil ikon kilit sinyal temizlik";
     const auto oturum_var = [] { return std::optional<vesk::oturum::Oturum>(vesk::oturum::Oturum(2e9, {"oyun"})); };
     const struct {
         const char* ad;
@@ -279,6 +281,7 @@ TEST_F(Baslangic, WithoutTheToolkitOneLineAndExitOne) {
 TEST_F(Baslangic, ABadWatcherIdEndsTheFirstCopyBeforeTheSessionIsRestored) {
     KayitciBaslangic k;
     EXPECT_THROW(mn::uygulama({"--gozcu", "x"}, k), mn::KomutSatiriHatasi);
+    // Nor is the firewall touched.
     EXPECT_EQ(k.sira(), "gunluk uygulama dil tema stil ikon kilit sinyal");
 }
 
@@ -287,8 +290,8 @@ TEST_F(Baslangic, ASessionFileThatCannotBeLoadedIsLoggedAndTheProgramComesUpWith
     k.oturum = []() -> std::optional<vesk::oturum::Oturum> { throw vesk::DosyaHatasi("oturum.json: izin yok"); };
     EXPECT_EQ(mn::uygulama({}, k), 42);
     EXPECT_EQ(k.sira(),
-              "gunluk uygulama dil tema stil ikon kilit sinyal oturum pencere goster rehber guncelleme dinleyici "
-              "dongu");
+              "gunluk uygulama dil tema stil ikon kilit sinyal temizlik oturum pencere goster rehber guncelleme "
+              "dinleyici dongu");
     const QByteArray gunluk = vesk::test::dosya_oku(vesk::gunluk::DOSYA());
     EXPECT_TRUE(gunluk.contains("ERROR vesk.main: Oturum dosyasi yuklenemedi\r\n")) << gunluk.toStdString();
     EXPECT_TRUE(gunluk.contains("izin yok")) << gunluk.toStdString();
@@ -868,7 +871,7 @@ TEST_F(Program, TheStartAtSignInRolesRunNothingNamedBySystemRoot) {
     EXPECT_FALSE(QFileInfo::exists(iz));
 }
 
-// --- Ending on a signal ----------------------------------------------------------
+// --- Ending on a signal, and the rules a killed run left -------------------------
 // The program run as root with sessions that block sites, each test in a
 // network, process-id and /tmp namespace of its own (destek/ag_alani.h): its
 // rules never reach the machine's firewall, and whatever it starts ends with
@@ -977,6 +980,60 @@ TEST_F(ProgramKurallari, AfterASignalDuringAHardSessionTheWatcherStartsTheProgra
     const auto kopya = vesk::platform::surec_hizmeti().ac(*yeni);
     ASSERT_EQ(::kill(static_cast<pid_t>(*yeni), SIGTERM), 0);
     EXPECT_NO_THROW(kopya->bekle(20));
+    EXPECT_EQ(vesk::test::bizim_kurallarimiz().toStdString(), "");
+}
+
+TEST_F(ProgramKurallari, AStartWithoutASessionRemovesTheRulesOfAKilledRun) {
+    AG_ALANINDA(vesk::test::Ayrilik::AgVeSurecler);
+    const bool v6 = ag_hazirla();
+    {
+        QProcess olen;
+        ASSERT_NO_FATAL_FAILURE(engelleyerek_baslat(olen, v6));
+        olen.kill();
+        ASSERT_TRUE(olen.waitForFinished(5000));
+    }
+    // What kill -9 leaves behind: every rule of the run (and its socket,
+    // which would make the next copy look up before it is).
+    ASSERT_TRUE(vesk::test::kurallar_tamam_mi(v6));
+    vesk::oturum::sil();
+    QFile::remove(soket_yolu());
+
+    QProcess program;
+    baslat(program, {"--arka-plan"});
+    ASSERT_TRUE(ayakta_mi(soket_yolu()));
+    EXPECT_EQ(vesk::test::bizim_kurallarimiz().toStdString(), "");
+    EXPECT_TRUE(vesk::test::dosya_oku(vesk::gunluk::DOSYA())
+                    .contains("INFO vesk.platform.paket_kanali: Önceki çalışmadan kalan paket kanalı kuralları kaldırıldı\r\n"));
+    sinyal_gonder(program, SIGTERM);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST_F(ProgramKurallari, AStartLeavesTheRulesOfACopyThatIsBlocking) {
+    AG_ALANINDA(vesk::test::Ayrilik::AgVeSurecler);
+    const bool v6 = ag_hazirla();
+    // The copy that blocks, with this test's data folder and a session.
+    QProcess engelleyen;
+    ASSERT_NO_FATAL_FAILURE(engelleyerek_baslat(engelleyen, v6));
+    const std::string kurallar = vesk::test::bizim_kurallarimiz().toStdString();
+
+    // Another copy, which does not meet the first one's lock: a data folder
+    // and a runtime folder of its own, no session.
+    QTemporaryDir veri;
+    QTemporaryDir calisma;
+    ASSERT_TRUE(veri.isValid() && calisma.isValid());
+    QProcess ikinci;
+    baslat(ikinci, {"--arka-plan"}, [&](QProcessEnvironment& ortam) {
+        ortam.insert("ProgramData", veri.path());
+        ortam.insert("XDG_RUNTIME_DIR", calisma.path());
+    });
+    ASSERT_TRUE(ayakta_mi(calisma.path() + u'/' + mn::_soket_adi()));
+    EXPECT_EQ(vesk::test::bizim_kurallarimiz().toStdString(), kurallar);
+    sinyal_gonder(ikinci, SIGTERM);
+    EXPECT_EQ(ikinci.exitCode(), 0);
+    EXPECT_EQ(vesk::test::bizim_kurallarimiz().toStdString(), kurallar);
+
+    sinyal_gonder(engelleyen, SIGTERM);
+    EXPECT_EQ(engelleyen.exitCode(), 0);
     EXPECT_EQ(vesk::test::bizim_kurallarimiz().toStdString(), "");
 }
 

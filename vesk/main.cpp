@@ -11,6 +11,7 @@
 #include "vesk/gozcu.h"
 #include "vesk/gunluk.h"
 #include "vesk/otomatik_baslat.h"
+#include "vesk/platform/paket_kanali.h"
 #include "vesk/platform/sinyaller.h"
 #include "vesk/platform/sistem_klasorleri.h"
 
@@ -130,6 +131,7 @@ public:
             }
         });
     }
+    void kalintilari_temizle() override { platform::paket_kanali_kalintilarini_kaldir(); }
     bool calisana_goster_de() override { return _calisana_goster_de(); }
     void zaten_calisiyor_de() override {
         const QString ad = QString::fromUtf8(ayarlar::UYGULAMA_ADI);
@@ -218,6 +220,10 @@ int uygulama(const QStringList& argumanlar, Baslangic& adimlar) {
     // program comes up finds it ready to quit as from its tray.
     adimlar.sinyalleri_yakala();
     const std::optional<platform::Pid> gozcu_pid = gozcu_pid_oku(argumanlar);
+    // Before the session is restored, so that a start without a session
+    // (or with one that blocks no site) leaves no rules of a killed run
+    // behind either.
+    adimlar.kalintilari_temizle();
     std::optional<oturum::Oturum> suren;
     try {
         suren = adimlar.oturumu_yukle();

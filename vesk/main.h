@@ -9,8 +9,9 @@
 // the user's alone ends the start right there), toolkit, language, theme,
 // style sheet, window icon, single-instance lock (a second copy asks the
 // first to show its window and ends), end signals caught, watcher id,
-// session restore, main window, show-request listener, event loop. Only the
-// copy that holds the lock catches the end signals; every other copy and
+// firewall rules of a killed run removed, session restore, main window,
+// show-request listener, event loop. Only the copy that holds the lock
+// catches the end signals and touches the firewall; every other copy and
 // role ends on a signal as any program does.
 #pragma once
 
@@ -97,6 +98,9 @@ public:
     // session; a signal that comes before the event loop runs is acted on
     // as soon as it runs.
     virtual void sinyalleri_yakala() = 0;
+    // As the administrator: the firewall rules that a run which ended
+    // without removing them (killed, crashed) left behind are removed.
+    virtual void kalintilari_temizle() = 0;
     // The show request to the copy that holds the lock; true when sent.
     virtual bool calisana_goster_de() = 0;
     // The information box "main.zaten_calisiyor", waited for.

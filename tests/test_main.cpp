@@ -1,9 +1,13 @@
 // The executable's command line and roles: the pure reader, the stream
-// prelude, and the built executable itself in the roles that end at once.
+// prelude, and the built executable itself in the roles that end at once;
+// then, in namespaces of its own, the program ending on a signal and the
+// rules a killed run left behind.
 #include "vesk/main.h"
 
+#include "destek/ag_alani.h"
 #include "destek/test_destek.h"
 #include "vesk/ayarlar.h"
+#include "vesk/gozcu.h"
 #include "vesk/gunluk.h"
 #include "vesk/oturum.h"
 #include "vesk/yol.h"
@@ -19,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -31,6 +36,7 @@
 #include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -169,6 +175,8 @@ public:
         adimlar.push_back("kilit");
         return kilit;
     }
+    void sinyalleri_yakala() override { adimlar.push_back("sinyal"); }
+    void kalintilari_temizle() override { adimlar.push_back("temizlik"); }
     bool calisana_goster_de() override {
         adimlar.push_back("istek");
         return istek_gitti;
@@ -212,7 +220,9 @@ protected:
 };
 
 TEST_F(Baslangic, TheStepsRunInTheirOrder) {
-    const std::string ONCE = "gunluk uygulama dil tema stil ikon kilit";
+    // The signals are caught and the firewall is looked at only by the copy
+    // that holds the lock, before its window exists.
+    const std::string ONCE = "gunluk uygulama dil tema stil ikon kilit sinyal temizlik";
     const auto oturum_var = [] { return std::optional<vesk::oturum::Oturum>(vesk::oturum::Oturum(2e9, {"oyun"})); };
     const struct {
         const char* ad;
@@ -271,14 +281,17 @@ TEST_F(Baslangic, WithoutTheToolkitOneLineAndExitOne) {
 TEST_F(Baslangic, ABadWatcherIdEndsTheFirstCopyBeforeTheSessionIsRestored) {
     KayitciBaslangic k;
     EXPECT_THROW(mn::uygulama({"--gozcu", "x"}, k), mn::KomutSatiriHatasi);
-    EXPECT_EQ(k.sira(), "gunluk uygulama dil tema stil ikon kilit");
+    // Nor is the firewall touched.
+    EXPECT_EQ(k.sira(), "gunluk uygulama dil tema stil ikon kilit sinyal");
 }
 
 TEST_F(Baslangic, ASessionFileThatCannotBeLoadedIsLoggedAndTheProgramComesUpWithout) {
     KayitciBaslangic k;
     k.oturum = []() -> std::optional<vesk::oturum::Oturum> { throw vesk::DosyaHatasi("oturum.json: izin yok"); };
     EXPECT_EQ(mn::uygulama({}, k), 42);
-    EXPECT_EQ(k.sira(), "gunluk uygulama dil tema stil ikon kilit oturum pencere goster rehber guncelleme dinleyici dongu");
+    EXPECT_EQ(k.sira(),
+              "gunluk uygulama dil tema stil ikon kilit sinyal temizlik oturum pencere goster rehber guncelleme "
+              "dinleyici dongu");
     const QByteArray gunluk = vesk::test::dosya_oku(vesk::gunluk::DOSYA());
     EXPECT_TRUE(gunluk.contains("ERROR vesk.main: Oturum dosyasi yuklenemedi\r\n")) << gunluk.toStdString();
     EXPECT_TRUE(gunluk.contains("izin yok")) << gunluk.toStdString();
@@ -856,6 +869,172 @@ TEST_F(Program, TheStartAtSignInRolesRunNothingNamedBySystemRoot) {
     EXPECT_EQ(rol("--baslangici-kaldir", true), 0);
 
     EXPECT_FALSE(QFileInfo::exists(iz));
+}
+
+// --- Ending on a signal, and the rules a killed run left -------------------------
+// The program run as root with sessions that block sites, each test in a
+// network, process-id and /tmp namespace of its own (destek/ag_alani.h): its
+// rules never reach the machine's firewall, and whatever it starts ends with
+// the test. Without root or namespaces they report themselves skipped.
+
+class ProgramKurallari : public GosterIstegi {
+protected:
+    // Runs until kosul holds or sinir has passed, looking every 50 ms (each
+    // look at the rules runs the save tools).
+    static bool bekle(const std::function<bool()>& kosul, std::chrono::milliseconds sinir = std::chrono::seconds(30)) {
+        const auto son = std::chrono::steady_clock::now() + sinir;
+        while (!kosul()) {
+            if (std::chrono::steady_clock::now() >= son) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+
+    // Starts the program (with this test's data, runtime and temporary
+    // folders unless ortam says otherwise); its error stream is the test's.
+    static void baslat(QProcess& program, const QStringList& argumanlar,
+                       const std::function<void(QProcessEnvironment&)>& ortami_degistir = {}) {
+        QProcessEnvironment ortam = QProcessEnvironment::systemEnvironment();
+        ortam.remove("SystemRoot");
+        if (ortami_degistir) ortami_degistir(ortam);
+        program.setProcessEnvironment(ortam);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(vesk::yol::program_klasoru() + "/varnoquill", argumanlar);
+        ASSERT_TRUE(program.waitForStarted(5000));
+    }
+
+    // Sends the signal and waits for the program to end by itself.
+    static void sinyal_gonder(QProcess& program, int sinyal) {
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), sinyal), 0) << std::strerror(errno);
+        ASSERT_TRUE(program.waitForFinished(20000)) << "the program did not end on " << ::sigabbrev_np(sinyal);
+    }
+
+    // The program has come up in full once it listens for show requests:
+    // that comes after its window, and everything before.
+    bool ayakta_mi(const QString& soket) const { return bekle([&] { return QFileInfo::exists(soket); }); }
+
+    // The namespace's loopback, which IPv6 needs, and whether it has IPv6.
+    static bool ag_hazirla() {
+        vesk::test::loopback_ac();
+        return vesk::test::ipv6_var_mi();
+    }
+
+    // Starts the program on a session that blocks a site (its file written
+    // first) and waits until the session's rules are complete.
+    static void engelleyerek_baslat(QProcess& program, bool v6, bool zorlu = false) {
+        vesk::oturum::yeni(3600, {}, {"engelli.test"}, zorlu);
+        baslat(program, {});
+        ASSERT_TRUE(bekle([&] { return vesk::test::kurallar_tamam_mi(v6); })) << "the session's rules never came";
+    }
+};
+
+TEST_F(ProgramKurallari, ASignalEndsTheProgramAsItsQuitDoesAndNoRuleStays) {
+    AG_ALANINDA(vesk::test::Ayrilik::AgVeSurecler);
+    const bool v6 = ag_hazirla();
+    for (const int sinyal : {SIGTERM, SIGHUP, SIGINT}) {
+        const std::string ad = std::string("SIG") + ::sigabbrev_np(sinyal);
+        SCOPED_TRACE(ad);
+        QProcess program;
+        ASSERT_NO_FATAL_FAILURE(engelleyerek_baslat(program, v6));
+        const QByteArray oturum = vesk::test::dosya_oku(ay::OTURUM_DOSYASI());
+        ASSERT_TRUE(ayakta_mi(soket_yolu()));
+
+        sinyal_gonder(program, sinyal);
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_EQ(vesk::test::bizim_kurallarimiz().toStdString(), "");
+        // The session is left for the next start, as by Quit: its file as
+        // it was, and no history row.
+        EXPECT_EQ(vesk::test::dosya_oku(ay::OTURUM_DOSYASI()), oturum);
+        EXPECT_FALSE(QFile::exists(ay::GECMIS_DOSYASI()));
+        const QByteArray satir = "INFO vesk.main: " + QByteArray::fromStdString(ad) + " sinyali alındı; program kapanıyor\r\n";
+        EXPECT_EQ(vesk::test::dosya_oku(vesk::gunluk::DOSYA()).count(satir), 1) << vesk::test::dosya_oku(vesk::gunluk::DOSYA()).toStdString();
+        vesk::oturum::sil();
+    }
+}
+
+TEST_F(ProgramKurallari, AfterASignalDuringAHardSessionTheWatcherStartsTheProgramAgain) {
+    AG_ALANINDA(vesk::test::Ayrilik::AgVeSurecler);
+    const bool v6 = ag_hazirla();
+    QProcess program;
+    ASSERT_NO_FATAL_FAILURE(engelleyerek_baslat(program, v6, /*zorlu=*/true));
+    ASSERT_TRUE(ayakta_mi(soket_yolu()));
+    ASSERT_TRUE(bekle([] { return vesk::platform::kilit_sahibi(vesk::gozcu::gozcu_kilidi_adi()).has_value(); }))
+        << "no watcher";
+
+    // The hard session does not keep the program from ending on a signal ...
+    sinyal_gonder(program, SIGTERM);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    // ... and its watcher brings it back, blocking again.
+    std::optional<Pid> yeni;
+    ASSERT_TRUE(bekle([&] {
+        yeni = vesk::gozcu::calisan_kopya();
+        return yeni && *yeni != program.processId();
+    })) << "the watcher did not start the program again";
+    EXPECT_TRUE(bekle([&] { return vesk::test::kurallar_tamam_mi(v6); }));
+
+    // Without the session file the watcher lets the program go; the copy
+    // it started ends on a signal as well.
+    vesk::oturum::sil();
+    const auto kopya = vesk::platform::surec_hizmeti().ac(*yeni);
+    ASSERT_EQ(::kill(static_cast<pid_t>(*yeni), SIGTERM), 0);
+    EXPECT_NO_THROW(kopya->bekle(20));
+    EXPECT_EQ(vesk::test::bizim_kurallarimiz().toStdString(), "");
+}
+
+TEST_F(ProgramKurallari, AStartWithoutASessionRemovesTheRulesOfAKilledRun) {
+    AG_ALANINDA(vesk::test::Ayrilik::AgVeSurecler);
+    const bool v6 = ag_hazirla();
+    {
+        QProcess olen;
+        ASSERT_NO_FATAL_FAILURE(engelleyerek_baslat(olen, v6));
+        olen.kill();
+        ASSERT_TRUE(olen.waitForFinished(5000));
+    }
+    // What kill -9 leaves behind: every rule of the run (and its socket,
+    // which would make the next copy look up before it is).
+    ASSERT_TRUE(vesk::test::kurallar_tamam_mi(v6));
+    vesk::oturum::sil();
+    QFile::remove(soket_yolu());
+
+    QProcess program;
+    baslat(program, {"--arka-plan"});
+    ASSERT_TRUE(ayakta_mi(soket_yolu()));
+    EXPECT_EQ(vesk::test::bizim_kurallarimiz().toStdString(), "");
+    EXPECT_TRUE(vesk::test::dosya_oku(vesk::gunluk::DOSYA())
+                    .contains("INFO vesk.platform.paket_kanali: Önceki çalışmadan kalan paket kanalı kuralları kaldırıldı\r\n"));
+    sinyal_gonder(program, SIGTERM);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST_F(ProgramKurallari, AStartLeavesTheRulesOfACopyThatIsBlocking) {
+    AG_ALANINDA(vesk::test::Ayrilik::AgVeSurecler);
+    const bool v6 = ag_hazirla();
+    // The copy that blocks, with this test's data folder and a session.
+    QProcess engelleyen;
+    ASSERT_NO_FATAL_FAILURE(engelleyerek_baslat(engelleyen, v6));
+    const std::string kurallar = vesk::test::bizim_kurallarimiz().toStdString();
+
+    // Another copy, which does not meet the first one's lock: a data folder
+    // and a runtime folder of its own, no session.
+    QTemporaryDir veri;
+    QTemporaryDir calisma;
+    ASSERT_TRUE(veri.isValid() && calisma.isValid());
+    QProcess ikinci;
+    baslat(ikinci, {"--arka-plan"}, [&](QProcessEnvironment& ortam) {
+        ortam.insert("ProgramData", veri.path());
+        ortam.insert("XDG_RUNTIME_DIR", calisma.path());
+    });
+    ASSERT_TRUE(ayakta_mi(calisma.path() + u'/' + mn::_soket_adi()));
+    EXPECT_EQ(vesk::test::bizim_kurallarimiz().toStdString(), kurallar);
+    sinyal_gonder(ikinci, SIGTERM);
+    EXPECT_EQ(ikinci.exitCode(), 0);
+    EXPECT_EQ(vesk::test::bizim_kurallarimiz().toStdString(), kurallar);
+
+    sinyal_gonder(engelleyen, SIGTERM);
+    EXPECT_EQ(engelleyen.exitCode(), 0);
+    EXPECT_EQ(vesk::test::bizim_kurallarimiz().toStdString(), "");
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "vesk/gozcu.h"
 #include "vesk/gunluk.h"
 #include "vesk/otomatik_baslat.h"
+#include "vesk/platform/paket_kanali.h"
+#include "vesk/platform/sinyaller.h"
 #include "vesk/platform/sistem_klasorleri.h"
 
 #include <QApplication>
@@ -88,7 +90,10 @@ public:
     GercekBaslangic(int& argc, char** argv) : argc_(argc), argv_(argv) {}
     ~GercekBaslangic() override {
         // Windows before the application object; the listener goes with it.
+        // The signals stay caught until the window has gone: its blockers
+        // are stopped by then.
         delete ana_pencere_.data();
+        sinyaller_.reset();
         uygulama_.reset();
     }
 
@@ -114,6 +119,19 @@ public:
         kilit_ = _tek_ornek_kilidi();
         return kilit_ != nullptr;
     }
+    void sinyalleri_yakala() override {
+        sinyaller_ = platform::sonlandirma_sinyallerini_yakala([this](const QString& sinyal) {
+            gunluk_.bilgi(QStringLiteral("%s sinyali alındı; program kapanıyor"), sinyal);
+            // The window is looked up when the signal is handled: after a
+            // language change it is another one.
+            if (ana_pencere_) {
+                ana_pencere_->sinyalle_cik();
+            } else {
+                QApplication::exit(0);
+            }
+        });
+    }
+    void kalintilari_temizle() override { platform::paket_kanali_kalintilarini_kaldir(); }
     bool calisana_goster_de() override { return _calisana_goster_de(); }
     void zaten_calisiyor_de() override {
         const QString ad = QString::fromUtf8(ayarlar::UYGULAMA_ADI);
@@ -146,6 +164,7 @@ private:
     char** argv_;
     std::unique_ptr<QApplication> uygulama_;
     std::unique_ptr<platform::TekOrnekKilidi> kilit_;
+    std::unique_ptr<platform::SinyalYakalayici> sinyaller_;
     QPointer<arayuz::ana_pencere::AnaPencere> ana_pencere_;
 };
 
@@ -197,7 +216,14 @@ int uygulama(const QStringList& argumanlar, Baslangic& adimlar) {
         if (!adimlar.calisana_goster_de()) adimlar.zaten_calisiyor_de();
         return 0;
     }
+    // Right after the lock: a desktop that ends the session while the
+    // program comes up finds it ready to quit as from its tray.
+    adimlar.sinyalleri_yakala();
     const std::optional<platform::Pid> gozcu_pid = gozcu_pid_oku(argumanlar);
+    // Before the session is restored, so that a start without a session
+    // (or with one that blocks no site) leaves no rules of a killed run
+    // behind either.
+    adimlar.kalintilari_temizle();
     std::optional<oturum::Oturum> suren;
     try {
         suren = adimlar.oturumu_yukle();

@@ -8,8 +8,11 @@
 // The application comes up in a fixed order: log (a data folder that is not
 // the user's alone ends the start right there), toolkit, language, theme,
 // style sheet, window icon, single-instance lock (a second copy asks the
-// first to show its window and ends), watcher id, session restore, main
-// window, show-request listener, event loop.
+// first to show its window and ends), end signals caught, watcher id,
+// firewall rules of a killed run removed, session restore, main window,
+// show-request listener, event loop. Only the copy that holds the lock
+// catches the end signals and touches the firewall; every other copy and
+// role ends on a signal as any program does.
 #pragma once
 
 #include "vesk/oturum.h"
@@ -90,13 +93,21 @@ public:
     virtual void ikon_ayarla() = 0;
     // True when this process now holds the single-instance lock.
     virtual bool kilidi_al() = 0;
+    // From here on SIGTERM, SIGHUP and SIGINT end the program the way the
+    // tray's Quit does, without its question or its refusal during a hard
+    // session; a signal that comes before the event loop runs is acted on
+    // as soon as it runs.
+    virtual void sinyalleri_yakala() = 0;
+    // As the administrator: the firewall rules that a run which ended
+    // without removing them (killed, crashed) left behind are removed.
+    virtual void kalintilari_temizle() = 0;
     // The show request to the copy that holds the lock; true when sent.
     virtual bool calisana_goster_de() = 0;
     // The information box "main.zaten_calisiyor", waited for.
     virtual void zaten_calisiyor_de() = 0;
     virtual std::optional<oturum::Oturum> oturumu_yukle() = 0;
-    // Builds a main window (hidden) and makes it the one show requests
-    // reach.
+    // Builds a main window (hidden) and makes it the one show requests and
+    // end signals reach.
     virtual void pencereyi_kur(std::optional<oturum::Oturum> suren, std::optional<platform::Pid> gozcu_pid,
                                std::function<void()> dil_degisti) = 0;
     // The toolkit's show of the current main window.

@@ -1,6 +1,6 @@
 // The main window driven offscreen with every outside service faked: its
 // frame, the session page of a restored session, the tray and its menu,
-// showing, quitting and closing.
+// showing, quitting (also on a signal) and closing.
 #include "vesk/arayuz/ana_pencere.h"
 
 #include "destek/ana_pencere_destek.h"
@@ -11,6 +11,8 @@
 #include "vesk/ayarlar.h"
 #include "vesk/ceviri.h"
 #include "vesk/engelleyici.h"
+#include "vesk/profiller.h"
+#include "vesk/site_engelleyici.h"
 #include "vesk/yol.h"
 
 #include <QAction>
@@ -28,6 +30,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -316,6 +320,98 @@ TEST_F(AnaPencere, AfterYesToQuitTheDecisionIsTakenAgain) {
         o.sorucu.evet();
         p->_cik();
         EXPECT_EQ(o.cikis_kodlari, std::vector<int>{0});
+    }
+}
+
+// --- Quitting on a signal ------------------------------------------------------------
+
+// What a quit on a signal leaves: one exit with 0, no tray, neither blocker
+// running and no tick left to start one again; a session stays held and
+// saved for the next start.
+void sinyal_cikisini_denetle(const AnaPencereOrtami& o, const ap::AnaPencere& p, bool oturumlu) {
+    EXPECT_EQ(o.cikis_kodlari, std::vector<int>{0});
+    EXPECT_FALSE(o.tepsi()->gorunur);
+    EXPECT_FALSE(p._engelleyici->calisiyor_mu());
+    EXPECT_FALSE(p._site_engelleyici->calisiyor_mu());
+    EXPECT_FALSE(p._zamanlayici->isActive());
+    EXPECT_EQ(p._oturum.has_value(), oturumlu);
+    EXPECT_EQ(QFile::exists(ay::OTURUM_DOSYASI()), oturumlu);
+    EXPECT_FALSE(QFile::exists(ay::GECMIS_DOSYASI()));
+}
+
+TEST_F(AnaPencere, ASignalQuitsWithoutAskingAlsoDuringAHardSession) {
+    enum class Tur { Yok, Normal, Zorlu };
+    for (const Tur tur : {Tur::Yok, Tur::Normal, Tur::Zorlu}) {
+        SCOPED_TRACE(tur == Tur::Yok ? "no session" : tur == Tur::Normal ? "normal session" : "hard session");
+        vesk::test::veri_dizinini_temizle();
+        AnaPencereOrtami o;
+        std::optional<vesk::oturum::Oturum> suren;
+        if (tur != Tur::Yok) suren = o.oturum(600, {"oyun"}, {"engelli.example"}, tur == Tur::Zorlu);
+        auto p = o.pencere(suren);
+        p->_program_ekle({"alpha"});
+        if (suren) {
+            ASSERT_TRUE(p->_engelleyici->calisiyor_mu());
+            ASSERT_NE(o.kanal.kanal(0), nullptr);
+        }
+        p->sinyalle_cik();
+        EXPECT_TRUE(o.sorucu.cagrilar.empty());
+        sinyal_cikisini_denetle(o, *p, suren.has_value());
+        if (suren) {
+            EXPECT_GE(o.kanal.kanal(0)->kapatma(), 1);
+        }
+        // The set-up lists are stored as by Quit: only when no session is
+        // held.
+        EXPECT_EQ(vesk::profiller::liste(ay::ayarlari_oku(), "programlar"),
+                  suren ? QStringList() : QStringList{"alpha"});
+        // A second signal, or a Quit, once the quit has begun: nothing more.
+        p->sinyalle_cik();
+        p->_cik();
+        EXPECT_EQ(o.cikis_kodlari, std::vector<int>{0});
+        EXPECT_TRUE(o.sorucu.cagrilar.empty());
+    }
+}
+
+// The window's questions and dialogs run nested event loops, and the signal
+// is handled in whichever one runs. The real box or dialog then ends without
+// an answer (No, Rejected); a Yes to the quit question that came at the same
+// moment must not quit a second time.
+TEST_F(AnaPencere, ASignalWhileAQuestionOrDialogIsOpenQuitsOnce) {
+    const struct {
+        const char* ad;
+        bool zorlu;
+        std::function<void(ap::AnaPencere&)> ac;
+        bool cevap;  // of a question, once the signal was handled in it
+        const char* tur;  // of the asker's call in which it comes
+    } durumlar[] = {
+        {"the quit question, then Yes", false, [](ap::AnaPencere& p) { p._cik(); }, true, "soru"},
+        {"the quit question, then No", false, [](ap::AnaPencere& p) { p._cik(); }, false, "soru"},
+        {"the end-of-session question", false, [](ap::AnaPencere& p) { p._bitir_tiklandi(); }, false, "soru"},
+        {"the emergency exit", true, [](ap::AnaPencere& p) { p._bitir_tiklandi(); }, false, "diyalog"},
+        {"the settings window", true, [](ap::AnaPencere& p) { p._ayarlari_ac(); }, false, "diyalog"},
+        {"a warning box", false,
+         [](ap::AnaPencere& p) { p._baslangic_sonucu({}, std::make_exception_ptr(std::runtime_error("yok"))); },
+         false, "uyari"},
+    };
+    for (const auto& d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        vesk::test::veri_dizinini_temizle();
+        AnaPencereOrtami o;
+        auto p = o.pencere(o.oturum(600, {"oyun"}, {"engelli.example"}, d.zorlu));
+        ASSERT_NE(o.kanal.kanal(0), nullptr);
+        const auto sinyal = [&] { p->sinyalle_cik(); };
+        o.sorucu.cevaplar.push_back([&] {
+            sinyal();
+            return d.cevap;
+        });
+        o.sorucu.diyalog = [&](QDialog&) {
+            sinyal();
+            return static_cast<int>(QDialog::Rejected);
+        };
+        o.sorucu.kutu_acikken = [&](const SahteSorucu::Cagri&) { sinyal(); };
+        d.ac(*p);
+        ASSERT_EQ(o.sorucu.cagrilar.size(), 1u);
+        EXPECT_EQ(o.sorucu.cagrilar[0].tur, d.tur);
+        sinyal_cikisini_denetle(o, *p, true);
     }
 }
 

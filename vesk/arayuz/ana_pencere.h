@@ -182,6 +182,12 @@ public:
     // Starts the automatic update check on the worker when the build has an
     // address, the user allows it and it is due.
     void guncellemeyi_denetle();
+    // Ends the program as the tray's Quit does, but without its question and
+    // also during a hard session: the system or the user has asked for the
+    // end by a signal (sign-out, shut-down, kill), and nobody may be there to
+    // answer. A running session stays saved for the next start. Safe to call
+    // again, and while a question of the window is open.
+    void sinyalle_cik();
 
 protected:
     void closeEvent(QCloseEvent* olay) override;
@@ -250,6 +256,10 @@ public:
     void _menu_kur();
     void _tepsi_kur();
     void _cik();
+    // The quit itself, shared by every way out: the blockers stop, the
+    // worker is given its time, the tray goes and the event loop is left.
+    // Runs once in the window's life.
+    void _cikisi_tamamla();
     void _ayarlari_ac();
     void _hakkinda_ac();
     void _yardimi_ac(const std::optional<QString>& konu = std::nullopt);
@@ -313,6 +323,8 @@ public:
     // rights was shown: once per occurrence, also when its start is retried.
     QString _yonetici_bildirilen;
     bool _tepsi_uyarisi_verildi = false;
+    // The quit has begun: nothing starts a blocker again, nothing quits twice.
+    bool _cikiliyor = false;
     QStackedWidget* _sayfalar = nullptr;
     QTimer* _zamanlayici = nullptr;
 

@@ -202,6 +202,8 @@ void AnaPencere::pencereyi_goster() {
 // --- Quitting and closing --------------------------------------------------------
 
 void AnaPencere::_cik() {
+    // Already on the way out (a signal came first): nothing to ask.
+    if (_cikiliyor) return;
     // The question runs a nested event loop, in which the tick may end the
     // session or a schedule may start another. The answer counts only for
     // the session it was given for: after it the decision is taken again.
@@ -213,13 +215,28 @@ void AnaPencere::_cik() {
         if (!_hizmetler.sorucu->soru(this, ic::urun_adi(), D("tepsi.cik_soru"))) return;
         onaylanan = sorulan;
     }
+    _cikisi_tamamla();
+}
+
+void AnaPencere::sinyalle_cik() { _cikisi_tamamla(); }
+
+void AnaPencere::_cikisi_tamamla() {
+    // A signal handled inside the quit question's loop has quit already, and
+    // so has the first of two signals.
+    if (_cikiliyor) return;
+    _cikiliyor = true;
+    // A tick after this point could start the program blocker again at the
+    // end of a break.
+    _zamanlayici->stop();
     if (!_oturum) {
         // Settings that cannot be written must not keep the program from
         // quitting; the failure is logged.
         gunluk::korumali([this] { _listeleri_kaydet(); });
     }
-    _engelleyici->durdur();
-    _site_engelleyici->durdur();
+    // Nothing may keep the program from ending once this began: a step
+    // that fails is logged and the rest still run.
+    gunluk::korumali([this] { _engelleyici->durdur(); });
+    gunluk::korumali([this] { _site_engelleyici->durdur(); });
     _isci->bekle(3000);
     _tepsi->gizle();
     _hizmetler.olay_dongusunden_cik(0);

@@ -53,7 +53,8 @@
 // - Crash safety. When the process ends in any way, without kapat, traffic
 //   flows normally again at once (nothing waits for a listener that is gone),
 //   and nothing the channel set up outlives the process for long: what a
-//   crashed run left behind is cleared by the next open.
+//   crashed run left behind is cleared by the next open, and by
+//   paket_kanali_kalintilarini_kaldir.
 // - Threads. al, gecir, dusur and enjekte_et are called by one thread at a
 //   time (the blocker's), kapat by any.
 // - Errors. Every failure is a PaketKanaliHatasi whose text says what went
@@ -111,5 +112,12 @@ public:
 // Opens the system's packet channel with this filter; PaketKanaliHatasi with
 // the reason (no rights, no driver, filter refused) when it cannot.
 std::unique_ptr<PaketKanali> paket_kanali_ac(const QString& filtre);
+
+// Removes what channels of a run that ended without closing them (killed,
+// crashed) left in the system, so that it does not wait for the next open.
+// What a channel that is open now uses, in this process or in any other,
+// stays. Does nothing without the rights a channel needs, and costs a
+// look or two when there is nothing to remove. Failures are logged.
+void paket_kanali_kalintilarini_kaldir();
 
 }  // namespace vesk::platform

@@ -12,8 +12,9 @@
 // Crash safety comes from the kernel: the queue rules carry --queue-bypass,
 // so once our socket is gone (the process ended in any way) they let
 // everything through, and the queue itself fails open when it is full. The
-// rules themselves stay behind after a crash; the next open removes them
-// before it adds its own.
+// rules themselves stay behind after a crash; the program's next start
+// removes them (paket_kanali_kalintilarini_kaldir), and every open removes
+// whatever is left before it adds its own.
 //
 // Packets we inject (the forged resets) go out through raw sockets that mark
 // them; the chain lets marked packets through untouched, so an injected
@@ -56,10 +57,13 @@
 #include "vesk/gunluk.h"
 #include "vesk/paket.h"
 #include "vesk/platform/linux/baglanti_isareti.h"
+#include "vesk/platform/linux/dosya_okuma.h"
 #include "vesk/platform/surecler.h"
 #include "vesk/platform/yonetici.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 // The C library's socket headers before the kernel's: the kernel headers
@@ -76,6 +80,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -139,6 +144,26 @@ QString ilk_satir(const QString& metin) {
     return {};
 }
 
+// Whether a living process reads one of the queues that these rules (a
+// chain as the save format lists it) send packets to. The kernel lists the
+// queues that have a reader, one a line, the queue's number first; without
+// the list the queue module is not even loaded, and nobody reads a queue.
+bool okunan_kuyruk_var(const QString& kurallar) {
+    const std::optional<std::string> liste = linux_dosya::dosya_oku("/proc/net/netfilter/nfnetlink_queue");
+    if (!liste) return false;
+    QSet<unsigned> okunan;
+    for (const QString& satir : QString::fromStdString(*liste).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        bool sayi = false;
+        const unsigned no = satir.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toUInt(&sayi);
+        if (sayi) okunan.insert(no);
+    }
+    static const QRegularExpression kuyruk(QStringLiteral("--queue-num (\\d+)"));
+    for (auto eslesme = kuyruk.globalMatch(kurallar); eslesme.hasNext();) {
+        if (okunan.contains(eslesme.next().captured(1).toUInt())) return true;
+    }
+    return false;
+}
+
 // One address family: its firewall tool and the packets that family carries.
 struct Aile {
     QString arac;
@@ -167,6 +192,20 @@ public:
             for (const Aile& a : aileler_) sessizce([&] { kalintilari_kaldir(a); });
             throw;
         }
+    }
+
+    // A chain of ours in this family that no open channel feeds: what a run
+    // that ended without closing its channel left behind. Its hooks and the
+    // chain go, unless a living process still reads one of the queues the
+    // chain feeds (a channel that is open, in another copy of the program
+    // for one). True when a chain was removed.
+    static bool sahipsiz_zinciri_kaldir(const Aile& a) {
+        const AracSonucu s = arac(a, {QStringLiteral("-S"), QString::fromLatin1(ZINCIR)});
+        // No such chain, or not even the table.
+        if (s.cikis_kodu != 0) return false;
+        if (okunan_kuyruk_var(s.cikti)) return false;
+        kalintilari_kaldir(a);
+        return true;
     }
 
     // Unhooks every chain: from then on nothing is diverted.
@@ -714,6 +753,23 @@ private:
 
 }  // namespace
 
+void paket_kanali_kalintilarini_kaldir() {
+    if (!yonetici_mi()) return;
+    std::lock_guard d(duvar_kilidi());
+    // Rules a channel of this process put in place are no leftovers.
+    if (duvar_sahibi != 0) return;
+    bool kaldirildi = false;
+    for (const Aile& a : {Aile{QString::fromLatin1(IPTABLES), false}, Aile{QString::fromLatin1(IP6TABLES), true}}) {
+        if (!QFileInfo(a.arac).isExecutable()) continue;
+        try {
+            kaldirildi = GuvenlikDuvari::sahipsiz_zinciri_kaldir(a) || kaldirildi;
+        } catch (const std::exception& e) {
+            gunlukcu().uyari(QStringLiteral("Paket kanalı kuralları kaldırılamadı: %s"), e);
+        }
+    }
+    if (kaldirildi) gunlukcu().bilgi(QStringLiteral("Önceki çalışmadan kalan paket kanalı kuralları kaldırıldı"));
+}
+
 std::unique_ptr<PaketKanali> paket_kanali_ac(const QString& filtre) {
     if (filtre != QLatin1StringView(BILINEN_FILTRE)) {
         firlat(ceviri::D(QStringLiteral("site_engelleyici.filtre_desteklenmiyor")));
@@ -734,6 +790,9 @@ namespace vesk::platform {
 std::unique_ptr<PaketKanali> paket_kanali_ac(const QString& /*filtre*/) {
     throw PaketKanaliHatasi(ceviri::D(QStringLiteral("site_engelleyici.kanal_yok")).toStdString());
 }
+
+// Nor has this build ever put rules in place.
+void paket_kanali_kalintilarini_kaldir() {}
 
 }  // namespace vesk::platform
 

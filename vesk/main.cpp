@@ -130,6 +130,9 @@ public:
                 QApplication::exit(0);
             }
         });
+        // The program still runs; only a signal would then end it on the
+        // spot, as before.
+        if (!sinyaller_) gunluk_.uyari(QStringLiteral("Sonlandırma sinyalleri yakalanamıyor"));
     }
     void kalintilari_temizle() override { platform::paket_kanali_kalintilarini_kaldir(); }
     bool calisana_goster_de() override { return _calisana_goster_de(); }

@@ -1,5 +1,6 @@
 #include "vesk/arayuz/zamanlama_penceresi.h"
 
+#include "destek/arayuz_destek.h"
 #include "destek/pencere_goruntusu.h"
 #include "destek/test_destek.h"
 #include "sahte/sahte_sorucu.h"
@@ -9,6 +10,7 @@
 #include "vesk/profiller.h"
 #include "vesk/zamanlama.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -267,6 +269,44 @@ TEST_F(ZamanlamaPenceresiTesti, FormunSecimleriGiriseGecer) {
     EXPECT_EQ(z[0]["zorlu"], true);
     EXPECT_EQ(z[0]["profil"], "Deep work");
     EXPECT_EQ(satirlar(p)[0], QString::fromUtf8("Tue, Thu, Sun 23:00–07:00 · Deep work · Hard mode"));
+}
+
+// The profile a new schedule takes changes only on an entry picked in the
+// open list: a wheel notch or a key that passes over the closed box must not
+// turn "Current lists" into another profile for the next add.
+TEST_F(ZamanlamaPenceresiTesti, ProfilKutusuKazaraTekerVeTuslaDegismez) {
+    vesk::profiller::kaydet("Work", {"steam"}, {});
+    vesk::profiller::kaydet("Evening", {}, {"youtube.com"});
+    ZamanlamaPenceresi d({}, &sorucu);
+    const Parcalar p = parcalar(d);
+    d.show();
+    const auto eklenen_profil = [&] {
+        QTest::mouseClick(p.ekle, Qt::LeftButton);
+        return d.zamanlamalar().back()["profil"];
+    };
+
+    vesk::test::kazara_dokun(p.profil);
+    EXPECT_EQ(p.profil->currentIndex(), 0);
+    EXPECT_EQ(eklenen_profil(), "");
+
+    // The wheel goes on to the dialog and leaves no focus on the box.
+    p.profil->clearFocus();
+    vesk::test::teker(p.profil, -120);
+    EXPECT_FALSE(p.profil->hasFocus());
+    EXPECT_EQ(p.profil->currentIndex(), 0);
+
+    vesk::test::listeden_sec(p.profil, p.profil->findData("Work"));
+    EXPECT_EQ(eklenen_profil(), "Work");
+
+    // From the keyboard: an arrow opens the list, the arrows move in it and
+    // Enter picks.
+    p.profil->setFocus();
+    QTest::keyClick(p.profil, Qt::Key_Down);
+    ASSERT_TRUE(p.profil->view()->isVisible());
+    EXPECT_EQ(p.profil->currentText(), "Work");
+    QTest::keyClick(p.profil->view(), Qt::Key_Down);
+    QTest::keyClick(p.profil->view(), Qt::Key_Return);
+    EXPECT_EQ(eklenen_profil(), "Evening");
 }
 
 TEST_F(ZamanlamaPenceresiTesti, GecersizFormTekUyari) {

@@ -4,8 +4,12 @@
 #include "sahte/sahte_renk_semasi.h"
 #include "vesk/arayuz/sarvimonte_tema/tema.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
+#include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -54,6 +58,38 @@ inline void bastan_baslar(QWidget& arac, bool sagdan_sola, int bosluk) {
     const Kenarlar kenar = yazi_kenarlari(arac);
     EXPECT_LT(sagdan_sola ? kenar.sag : kenar.sol, 4);
     EXPECT_GT(sagdan_sola ? kenar.sol : kenar.sag, bosluk);
+}
+
+// --- Stray input on a box whose choice does something large ----------------------------
+
+// One notch of the wheel over w, as the toolkit delivers it: through the
+// application, so that an event the box ignores goes on to its parents.
+inline void teker(QWidget* w, int aci) {
+    const QPointF yer(w->width() / 2.0, w->height() / 2.0);
+    QWheelEvent olay(yer, w->mapToGlobal(yer), QPoint(), QPoint(0, aci), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &olay);
+}
+
+// Every stray input a user gives a closed box by accident: wheel notches both
+// ways, arrow and paging keys, and a letter.
+inline void kazara_dokun(QComboBox* kutu) {
+    for (const int aci : {-120, 120, -120}) teker(kutu, aci);
+    kutu->setFocus();
+    for (const Qt::Key tus : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home, Qt::Key_W}) {
+        QTest::keyClick(kutu, tus);
+        // A key may open the list; the user closes it without a pick.
+        kutu->hidePopup();
+    }
+}
+
+// A real pick: the list opened, the entry made current in it, Enter.
+inline void listeden_sec(QComboBox* kutu, int satir) {
+    kutu->showPopup();
+    QAbstractItemView* gorunum = kutu->view();
+    ASSERT_TRUE(gorunum->isVisible());
+    gorunum->setCurrentIndex(gorunum->model()->index(satir, kutu->modelColumn()));
+    QTest::keyClick(gorunum, Qt::Key_Return);
 }
 
 }  // namespace vesk::test

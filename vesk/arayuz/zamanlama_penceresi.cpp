@@ -1,5 +1,6 @@
 #include "vesk/arayuz/zamanlama_penceresi.h"
 
+#include "vesk/arayuz/bilesenler.h"
 #include "vesk/arayuz/sarvimonte_tema/simgeler.h"
 #include "vesk/arayuz/sorucu.h"
 #include "vesk/ayarlar.h"
@@ -127,7 +128,9 @@ ZamanlamaPenceresi::ZamanlamaPenceresi(const std::vector<Json>& zamanlamalar, So
 
     _zorlu = new QCheckBox(D("zamanlama.zorlu"));
 
-    _profil = new QComboBox;
+    // The profile goes into the schedule at the next add: a wheel notch or a
+    // key that only passes over the box must not change it.
+    _profil = new bilesenler::SecimKutusu;
     _profil->addItem(D("zamanlama.mevcut_liste"), QString());
     for (const auto& [ad, profil] : profiller::hepsi()) _profil->addItem(ad, ad);
     _profil->setCurrentIndex(0);

@@ -413,6 +413,24 @@ TEST_F(ZamanlamaPenceresiSimge, EksikSimgeGunlugeYazilirPencereAcilir) {
     EXPECT_TRUE(gunluk.contains("Simge yuklenemedi (delete)"));
 }
 
+// The Add and Remove icons are drawn in the theme's text colour, and a switch
+// of the system between light and dark while the editor is open draws them
+// again: left in the old colour they all but vanish on the new buttons.
+TEST_F(ZamanlamaPenceresiTesti, SimgelerAcikPenceredeTemaDegisiminiIzler) {
+    using vesk::platform::RenkSemasi;
+    vesk::test::semaya_gec(RenkSemasi::Light);
+    ZamanlamaPenceresi d({}, &sorucu);
+    const Parcalar p = parcalar(d);
+    d.show();
+    for (const RenkSemasi sema : {RenkSemasi::Light, RenkSemasi::Dark, RenkSemasi::Light}) {
+        vesk::test::semaya_gec(sema);
+        for (QPushButton* dugme : {p.ekle, p.kaldir}) {
+            SCOPED_TRACE(dugme->text().toStdString());
+            vesk::test::tema_renginde(dugme->icon(), sema);
+        }
+    }
+}
+
 // A time reads hours then minutes in every language: in a right-to-left one
 // the field must not turn its parts round, and the part a user clicks on the
 // right is the minutes, which a step changes.

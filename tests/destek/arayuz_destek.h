@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QIcon>
 #include <QImage>
 #include <QTest>
 #include <QWheelEvent>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace vesk::test {
 
@@ -25,6 +27,34 @@ inline void semaya_gec(platform::RenkSemasi sema) {
     SahteRenkSemasi sahte(sema);
     SahteRenkSemasiYerinde yerinde(sahte);
     arayuz::sarvimonte_tema::_yeniden_uygula(uygulama());
+}
+
+// The darkest and the lightest lightness among the icon's drawn pixels.
+inline std::pair<int, int> simge_acikligi(const QIcon& simge) {
+    const QImage g = simge.pixmap(20, 20).toImage().convertToFormat(QImage::Format_ARGB32);
+    int en_koyu = 255;
+    int en_acik = 0;
+    for (int y = 0; y < g.height(); ++y) {
+        for (int x = 0; x < g.width(); ++x) {
+            const QColor c = g.pixelColor(x, y);
+            if (c.alpha() < 200) continue;
+            en_koyu = std::min(en_koyu, c.lightness());
+            en_acik = std::max(en_acik, c.lightness());
+        }
+    }
+    return {en_koyu, en_acik};
+}
+
+// An icon drawn in the text colour of the scheme in effect: dark strokes
+// under the light theme, light ones under the dark theme.
+inline void tema_renginde(const QIcon& simge, platform::RenkSemasi sema) {
+    ASSERT_FALSE(simge.isNull());
+    const auto [en_koyu, en_acik] = simge_acikligi(simge);
+    if (sema == platform::RenkSemasi::Dark) {
+        EXPECT_GT(en_koyu, 155) << "the icon kept the light theme's colour";
+    } else {
+        EXPECT_LT(en_acik, 100) << "the icon kept the dark theme's colour";
+    }
 }
 
 // How far the drawn text of a shown widget stays from its left and its right

@@ -37,6 +37,34 @@ inline void tema_ve_stili_kur() {
     (void)kuruldu;
 }
 
+// Dialog buttons with the toolkit's icons for as long as the object lives,
+// as the theme of a desktop gives them (the offscreen platform gives none).
+// The rule goes into the program's sheet and back in after each theme
+// change, which generates the sheet anew.
+class DugmeSimgeleri {
+public:
+    DugmeSimgeleri() {
+        tema_ve_stili_kur();
+        _ekle();
+        QObject::connect(&arayuz::sarvimonte_tema::tema_degisti_sinyali(),
+                         &arayuz::sarvimonte_tema::TemaSinyalleri::degisti, &_baglam, [] { _ekle(); });
+    }
+    ~DugmeSimgeleri() {
+        QString sayfa = uygulama().styleSheet();
+        sayfa.remove(kural());
+        uygulama().setStyleSheet(sayfa);
+    }
+    DugmeSimgeleri(const DugmeSimgeleri&) = delete;
+    DugmeSimgeleri& operator=(const DugmeSimgeleri&) = delete;
+
+private:
+    static QString kural() { return QStringLiteral("\nQDialogButtonBox { dialogbuttonbox-buttons-have-icons: 1; }\n"); }
+    static void _ekle() {
+        if (!uygulama().styleSheet().contains(kural())) uygulama().setStyleSheet(uygulama().styleSheet() + kural());
+    }
+    QObject _baglam;
+};
+
 // Builds the window with kur under each theme, saves its picture and checks
 // that something was drawn. The window's own background comes from the
 // theme, so the two pictures must differ in their corner pixel.

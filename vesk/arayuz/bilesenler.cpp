@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QAbstractItemView>
 #include <QFontMetrics>
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPen>
+#include <QPushButton>
 #include <QSizePolicy>
 #include <QWheelEvent>
 
@@ -106,6 +108,12 @@ void tema_simgesi(QAbstractButton& dugme, const QString& ad, int boyut) {
                      [&dugme, ad, boyut] {
                          gunluk::korumali([&] { dugme.setIcon(sarvimonte_tema::simge(ad, boyut)); });
                      });
+}
+
+void kapat_simgesi(QDialogButtonBox& kutu) {
+    QPushButton* kapat = kutu.button(QDialogButtonBox::Close);
+    if (kapat == nullptr || kapat->icon().isNull()) return;
+    tema_simgesi(*kapat, QStringLiteral("dismiss"), kapat->iconSize().width());
 }
 
 // --- Choice box -----------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QDialogButtonBox;
 class QKeyEvent;
 class QLabel;
 class QWheelEvent;
@@ -67,6 +68,13 @@ QLabel* soluk(const QString& metin = {});
 // again after every theme change: an icon keeps the text colour it was made
 // in, so one made in the light theme would vanish on a dark button.
 void tema_simgesi(QAbstractButton& dugme, const QString& ad, int boyut = 20);
+
+// The Close button of kutu, on a desktop that gives dialog buttons icons:
+// the toolkit draws its Close icon in one fixed near-black, which all but
+// vanishes on the dark theme's buttons, so the theme's "dismiss" icon takes
+// its place, at the button's icon size, through tema_simgesi. Where the
+// toolkit put no icon on it, the button is left as it is.
+void kapat_simgesi(QDialogButtonBox& kutu);
 
 // --- Choice box ----------------------------------------------------------------------
 

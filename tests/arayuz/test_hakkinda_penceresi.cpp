@@ -226,4 +226,5 @@ TEST_F(HakkindaTesti, WideningKeepsTheTopRowAndTheLogButtonAtTheLeft) {
 
 TEST_F(HakkindaTesti, Screenshots) {
     vesk::test::iki_dilde_kaydet("hakkinda", [] { return std::make_unique<HakkindaPenceresi>(); });
+    vesk::test::canli_geciste_kaydet("hakkinda", [] { return std::make_unique<HakkindaPenceresi>(); });
 }

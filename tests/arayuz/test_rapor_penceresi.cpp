@@ -314,6 +314,8 @@ TEST_F(RaporPenceresiTesti, EkranGoruntusu) {
     }
     vesk::test::iki_dilde_kaydet(QStringLiteral("rapor_penceresi"),
                                   [this] { return std::make_unique<RaporPenceresi>(saat); });
+    vesk::test::canli_geciste_kaydet(QStringLiteral("rapor_penceresi"),
+                                     [this] { return std::make_unique<RaporPenceresi>(saat); });
     ist::sifirla();
     vesk::test::iki_dilde_kaydet(QStringLiteral("rapor_penceresi_bos"),
                                   [this] { return std::make_unique<RaporPenceresi>(saat); });

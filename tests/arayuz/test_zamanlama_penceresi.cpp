@@ -467,7 +467,7 @@ TEST_F(ZamanlamaPenceresiTesti, SagdanSolaDilleSaatAlanlariSoldanSagaOkunur) {
 
 TEST_F(ZamanlamaPenceresiTesti, EkranGoruntusu) {
     vesk::profiller::kaydet("Deep work", {"game"}, {});
-    vesk::test::iki_dilde_kaydet(QStringLiteral("zamanlama_penceresi"), [this] {
+    const auto kur = [this] {
         auto d = std::make_unique<ZamanlamaPenceresi>(
             std::vector<Json>{giris({0, 1, 2, 3, 4}, "09:00", "12:00"),
                               giris({5, 6}, "10:00", "11:30", true, "Deep work"),
@@ -481,5 +481,7 @@ TEST_F(ZamanlamaPenceresiTesti, EkranGoruntusu) {
             EXPECT_EQ(alan->sectionAt(0), QDateTimeEdit::HourSection);
         }
         return d;
-    });
+    };
+    vesk::test::iki_dilde_kaydet(QStringLiteral("zamanlama_penceresi"), kur);
+    vesk::test::canli_geciste_kaydet(QStringLiteral("zamanlama_penceresi"), kur);
 }

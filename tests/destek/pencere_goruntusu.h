@@ -106,4 +106,32 @@ inline void iki_dilde_kaydet(const QString& ad, const std::function<std::unique_
     arayuz::dil::uygula(uygulama(), onceki);
 }
 
+// The window of kur as a desktop whose dialog buttons carry icons shows it,
+// in English and in Arabic: built under the light theme, then pictured after
+// the system switched to dark ("<ad>_gecis_koyu.png") and back to light
+// ("<ad>_gecis_acik.png") while it stayed open. What the theme colours must
+// have followed both switches.
+inline void canli_geciste_kaydet(const QString& ad, const std::function<std::unique_ptr<QWidget>()>& kur) {
+    const QString klasor = yol::program_klasoru() + QStringLiteral("/ekran_goruntuleri");
+    ASSERT_TRUE(QDir().mkpath(klasor));
+    DugmeSimgeleri simgeli;
+    const QString onceki = ceviri::aktif_dil();
+    for (auto [kod, dil_eki] : {std::pair{"en", ""}, std::pair{"ar", "_ar"}}) {
+        arayuz::dil::uygula(uygulama(), QString::fromLatin1(kod));
+        semaya_gec(platform::RenkSemasi::Light);
+        std::unique_ptr<QWidget> pencere = kur();
+        if (!pencere->testAttribute(Qt::WA_Resized)) pencere->resize(pencere->sizeHint());
+        pencere->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(pencere.get()));
+        for (auto [sema, ek] : {std::pair{platform::RenkSemasi::Dark, "_gecis_koyu.png"},
+                                std::pair{platform::RenkSemasi::Light, "_gecis_acik.png"}}) {
+            semaya_gec(sema);
+            QApplication::processEvents();
+            const QString yol = klasor + QLatin1Char('/') + ad + QLatin1String(dil_eki) + QLatin1String(ek);
+            ASSERT_TRUE(pencere->grab().save(yol, "PNG")) << yol.toStdString();
+        }
+    }
+    arayuz::dil::uygula(uygulama(), onceki);
+}
+
 }  // namespace vesk::test

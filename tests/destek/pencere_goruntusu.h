@@ -58,7 +58,9 @@ public:
     DugmeSimgeleri& operator=(const DugmeSimgeleri&) = delete;
 
 private:
-    static QString kural() { return QStringLiteral("\nQDialogButtonBox { dialogbuttonbox-buttons-have-icons: 1; }\n"); }
+    static QString kural() {
+        return QStringLiteral("\nQDialogButtonBox { dialogbuttonbox-buttons-have-icons: 1; }\n");
+    }
     static void _ekle() {
         if (!uygulama().styleSheet().contains(kural())) uygulama().setStyleSheet(uygulama().styleSheet() + kural());
     }

@@ -6,10 +6,10 @@
 #include "vesk/ceviri.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QColor>
 #include <QDialogButtonBox>
 #include <QEvent>
-#include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>

@@ -15,10 +15,10 @@ namespace vesk::arayuz::dil {
 
 // Applies kod (English when it is no supported code) and returns the code
 // in effect. Replaces whatever the previous call installed. The toolkit's
-// texts come through _kisayol_isaretsiz. A toolkit
-// translation that cannot be loaded is no failure: for any language but
-// English one line goes to standard error and the toolkit keeps its own
-// texts. Does not store the choice.
+// texts come through _kisayol_isaretsiz. A toolkit translation that cannot
+// be loaded is no failure: for any language but English one line goes to
+// standard error and the toolkit keeps its own texts. Does not store the
+// choice.
 QString uygula(QApplication& uygulama, const QString& kod);
 
 // The language to start with: the stored choice, else the system's

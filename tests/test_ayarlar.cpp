@@ -108,8 +108,9 @@ TEST(KorunanMu, MasaustununVeSisteminSurecleri) {
     for (const char* ad : {"init", "systemd", "systemd-journald", "systemd-logind", "systemd-udevd", "Xorg", "xorg",
                            "Xwayland", "gnome-shell", "kwin_x11", "kwin_wayland", "plasmashell", "mutter", "weston",
                            "sway", "login", "agetty", "gdm", "gdm3", "sddm", "lightdm", "dbus-daemon", "dbus-broker",
-                           "polkitd", "sshd", "NetworkManager", "wpa_supplicant", "udisksd", "pipewire",
-                           "wireplumber", "pulseaudio", "Xvfb", "varnoquill"}) {
+                           "dbus-broker-launch", "dbus-run-session", "dbus-launch", "polkitd", "sshd",
+                           "NetworkManager", "wpa_supplicant", "udisksd", "pipewire", "wireplumber", "pulseaudio",
+                           "Xvfb", "varnoquill"}) {
         EXPECT_TRUE(ay::korunan_mu(QString::fromLatin1(ad))) << ad;
     }
 }

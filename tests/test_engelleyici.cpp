@@ -157,8 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The names this system's desktop and services run under, however
         // the list spells them, and a whole family by its prefix.
         TaramaDizisi{"ProtectedNeverEnded",
-                     {"xorg", "Xorg", "systemd", "systemd-logind", "gnome-shell", "sshd", "networkmanager", D},
-                     {{"Xorg", "systemd", "systemd-logind", "gnome-shell", "sshd", "NetworkManager", D}},
+                     {"xorg", "Xorg", "systemd", "systemd-logind", "gnome-shell", "sshd", "networkmanager",
+                      "dbus-run-session", "dbus-launch", D},
+                     {{"Xorg", "systemd", "systemd-logind", "gnome-shell", "sshd", "NetworkManager", "dbus-run-session",
+                       "dbus-launch", D}},
                      1,
                      {{D, 1}},
                      D,

@@ -35,7 +35,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -484,35 +483,9 @@ TEST_F(Kurulum, ControlsWithoutAVisibleLabelHaveAccessibleNamesOnBothPages) {
 // window: a wheel notch or an arrow key that only passes over them must do
 // neither. Only an entry the user picks in the open list acts.
 
-// One notch of the wheel over w, as the toolkit delivers it: through the
-// application, so that an event the box ignores goes on to its parents.
-void teker(QWidget* w, int aci) {
-    const QPointF yer(w->width() / 2.0, w->height() / 2.0);
-    QWheelEvent olay(yer, w->mapToGlobal(yer), QPoint(), QPoint(0, aci), Qt::NoButton, Qt::NoModifier,
-                     Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w, &olay);
-}
-
-// Every stray input a user gives a closed box by accident: wheel notches both
-// ways, arrow and paging keys, and a letter.
-void kazara_dokun(QComboBox* kutu) {
-    for (const int aci : {-120, 120, -120}) teker(kutu, aci);
-    kutu->setFocus();
-    for (const Qt::Key tus : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home, Qt::Key_W}) {
-        QTest::keyClick(kutu, tus);
-        // A key may open the list; the user closes it without a pick.
-        kutu->hidePopup();
-    }
-}
-
-// A real pick: the list opened, the entry made current in it, Enter.
-void listeden_sec(QComboBox* kutu, int satir) {
-    kutu->showPopup();
-    QAbstractItemView* gorunum = kutu->view();
-    ASSERT_TRUE(gorunum->isVisible());
-    gorunum->setCurrentIndex(gorunum->model()->index(satir, kutu->modelColumn()));
-    QTest::keyClick(gorunum, Qt::Key_Return);
-}
+using vesk::test::kazara_dokun;
+using vesk::test::listeden_sec;
+using vesk::test::teker;
 
 TEST_F(Kurulum, AStrayWheelOrKeyOverTheProfileBoxKeepsTheLists) {
     vesk::profiller::kaydet("Work", {"steam"}, {"reddit.com"});

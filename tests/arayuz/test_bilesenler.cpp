@@ -1,6 +1,7 @@
 #include "vesk/arayuz/bilesenler.h"
 
 #include "destek/arayuz_destek.h"
+#include "destek/pencere_goruntusu.h"
 
 #include "vesk/arayuz/sarvimonte_tema/tema.h"
 #include "vesk/ceviri.h"
@@ -8,6 +9,7 @@
 #include "sahte/sahte_renk_semasi.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QImage>
 #include <QIcon>
@@ -136,21 +138,7 @@ TEST(Etiketler, KartVeKutuBuradanDaAlinir) {
     EXPECT_NE(dynamic_cast<tema::IstatistikKutusu*>(&kutu), nullptr);
 }
 
-// The darkest and the lightest lightness among the icon's drawn pixels.
-std::pair<int, int> simge_acikligi(const QIcon& simge) {
-    const QImage g = simge.pixmap(20, 20).toImage().convertToFormat(QImage::Format_ARGB32);
-    int en_koyu = 255;
-    int en_acik = 0;
-    for (int y = 0; y < g.height(); ++y) {
-        for (int x = 0; x < g.width(); ++x) {
-            const QColor c = g.pixelColor(x, y);
-            if (c.alpha() < 200) continue;
-            en_koyu = std::min(en_koyu, c.lightness());
-            en_acik = std::max(en_acik, c.lightness());
-        }
-    }
-    return {en_koyu, en_acik};
-}
+using vesk::test::simge_acikligi;
 
 TEST(TemaSimgesi, ButtonIconsFollowEveryThemeChange) {
     semaya_gec(RenkSemasi::Light);
@@ -170,6 +158,37 @@ TEST(TemaSimgesi, ButtonIconsFollowEveryThemeChange) {
     gecici.reset();
     semaya_gec(RenkSemasi::Dark);
     semaya_gec(RenkSemasi::Light);
+}
+
+// The toolkit's own Close icon is one fixed near-black: on a desktop that
+// gives dialog buttons icons it gives way to the theme's, which follows every
+// change; where dialog buttons carry none, none is added.
+TEST(TemaSimgesi, TheCloseButtonOfADialogTakesTheThemesIcon) {
+    semaya_gec(RenkSemasi::Light);
+    {
+        QDialogButtonBox kutu(QDialogButtonBox::Close);
+        b::kapat_simgesi(kutu);
+        EXPECT_TRUE(kutu.button(QDialogButtonBox::Close)->icon().isNull());
+    }
+
+    vesk::test::DugmeSimgeleri simgeli;
+    QDialogButtonBox kutu(QDialogButtonBox::Close | QDialogButtonBox::Ok);
+    QPushButton* kapat = kutu.button(QDialogButtonBox::Close);
+    const QIcon tamam = kutu.button(QDialogButtonBox::Ok)->icon();
+    ASSERT_FALSE(kapat->icon().isNull());
+    b::kapat_simgesi(kutu);
+    vesk::test::tema_renginde(kapat->icon(), RenkSemasi::Light);
+    EXPECT_EQ(kapat->icon().availableSizes(), QList<QSize>{kapat->iconSize()});
+    for (const RenkSemasi sema : {RenkSemasi::Dark, RenkSemasi::Light}) {
+        semaya_gec(sema);
+        vesk::test::tema_renginde(kapat->icon(), sema);
+    }
+    // The other buttons keep the toolkit's icons.
+    EXPECT_EQ(kutu.button(QDialogButtonBox::Ok)->icon().cacheKey(), tamam.cacheKey());
+
+    // A box without a Close button is left alone.
+    QDialogButtonBox baska(QDialogButtonBox::Ok);
+    EXPECT_NO_THROW(b::kapat_simgesi(baska));
 }
 
 // --- Number checks ---------------------------------------------------------------------

@@ -82,6 +82,49 @@ TEST_F(DilTesti, ToolkitCevirisiYuklenirVeTekCevirmenKalir) {
     QCoreApplication::installTranslator(ikinci);
 }
 
+// A mark before an Arabic letter goes: its underline would break the word's
+// joined letters. Every other mark, a doubled ampersand and entities of rich
+// text stay.
+TEST(KisayolIsaretsiz, YalnizcaArapHarfindekiIsaretGider) {
+    const struct {
+        const char* girdi;
+        const char* beklenen;
+    } durumlar[] = {
+        {"&نعم", "نعم"},
+        {"&لا", "لا"},
+        {"أ&غلق", "أغلق"},
+        {"ن&عم لل&كلّ", "نعم للكلّ"},
+        {"&Yes", "&Yes"},
+        {"是(&Y)", "是(&Y)"},
+        {"&Да", "&Да"},
+        {"A&&B", "A&&B"},
+        {"&&نعم", "&&نعم"},
+        {"تطبيقات&nbsp;Qt", "تطبيقات&nbsp;Qt"},
+        {"نعم&", "نعم&"},
+        {"&", "&"},
+        {"", ""},
+    };
+    for (const auto& d : durumlar) {
+        EXPECT_EQ(dil::_kisayol_isaretsiz(QString::fromUtf8(d.girdi)), QString::fromUtf8(d.beklenen)) << d.girdi;
+    }
+    // "Not found" stays apart from "translated as empty".
+    EXPECT_TRUE(dil::_kisayol_isaretsiz(QString()).isNull());
+    EXPECT_FALSE(dil::_kisayol_isaretsiz(QStringLiteral("")).isNull());
+}
+
+// The Yes and No buttons of every question box in Arabic, and the other
+// languages' marks as the toolkit's translation has them.
+TEST_F(DilTesti, ToolkitMetinleriArapcadaIsaretsiz) {
+    const auto evet = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
+    const auto hayir = [] { return QCoreApplication::translate("QPlatformTheme", "&No"); };
+    dil::uygula(uygulama(), "ar");
+    EXPECT_EQ(evet(), QString::fromUtf8("نعم"));
+    EXPECT_EQ(hayir(), QString::fromUtf8("لا"));
+    dil::uygula(uygulama(), "tr");
+    EXPECT_EQ(evet(), "&Evet");
+    EXPECT_EQ(hayir(), QString::fromUtf8("&Hayır"));
+}
+
 TEST_F(DilTesti, BilinmeyenKodIngilizceOlurVeSatirYazilmaz) {
     QTemporaryDir bos;
     dil::qt_ceviri_dizinini_ayarla(bos.path());

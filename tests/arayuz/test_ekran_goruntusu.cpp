@@ -127,7 +127,7 @@ std::unique_ptr<QWidget> vitrin() {
 
     // Icons large enough to judge their drawing, and the product icon.
     auto* galeri = new QHBoxLayout;
-    for (const char* ad : {"settings", "add", "delete"}) {
+    for (const char* ad : {"settings", "add", "delete", "dismiss"}) {
         const QPixmap yirmi = tema::simge(ad).pixmap(20, 20);
         galeri->addWidget(resim_etiketi(yirmi));
         // The 20 px pixels blown up, to judge how the drawing sits on the grid.

@@ -192,6 +192,22 @@ TEST_F(HakkindaTesti, CloseAndEscapeBothReject) {
     }
 }
 
+// On a desktop whose dialog buttons carry icons, the Close icon follows a
+// switch between light and dark while the window is open.
+TEST_F(HakkindaTesti, TheCloseIconFollowsAThemeSwitchWhileOpen) {
+    using vesk::platform::RenkSemasi;
+    vesk::test::DugmeSimgeleri simgeli;
+    vesk::test::semaya_gec(RenkSemasi::Light);
+    HakkindaPenceresi pencere;
+    pencere.show();
+    QPushButton* kapat = pencere.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close);
+    ASSERT_NE(kapat, nullptr);
+    for (const RenkSemasi sema : {RenkSemasi::Light, RenkSemasi::Dark, RenkSemasi::Light}) {
+        vesk::test::semaya_gec(sema);
+        vesk::test::tema_renginde(kapat->icon(), sema);
+    }
+}
+
 TEST_F(HakkindaTesti, WideningKeepsTheTopRowAndTheLogButtonAtTheLeft) {
     HakkindaPenceresi pencere;
     pencere.show();
@@ -210,4 +226,5 @@ TEST_F(HakkindaTesti, WideningKeepsTheTopRowAndTheLogButtonAtTheLeft) {
 
 TEST_F(HakkindaTesti, Screenshots) {
     vesk::test::iki_dilde_kaydet("hakkinda", [] { return std::make_unique<HakkindaPenceresi>(); });
+    vesk::test::canli_geciste_kaydet("hakkinda", [] { return std::make_unique<HakkindaPenceresi>(); });
 }

@@ -91,6 +91,17 @@ TEST(CalisanProgramlar, LeavesOutShellsInterpretersAndCoreTools) {
     surecler.surec_ekle(u("discord"), 0, u("/opt/discord/discord"));
     EXPECT_EQ(ap::calisan_programlar(surecler, {}), QStringList{u("discord")});
 }
+
+// The user's session bus and whatever started it: ending one takes the
+// desktop's services that hang on the bus with it.
+TEST(CalisanProgramlar, LeavesOutTheSessionBusAndItsLaunchers) {
+    vesk::test::SahteSurecler surecler;
+    for (const char* ad : {"dbus-daemon", "dbus-broker", "dbus-broker-launch", "dbus-run-session", "dbus-launch"}) {
+        surecler.surec_ekle(u(ad), 0, u("/usr/bin/") + u(ad));
+    }
+    surecler.surec_ekle(u("dbus-monitor"), 0, u("/usr/bin/dbus-monitor"));
+    EXPECT_EQ(ap::calisan_programlar(surecler, {}), QStringList{u("dbus-monitor")});
+}
 #endif
 
 TEST(CalisanProgramlar, OneRowPerNameInCodePointOrder) {

@@ -274,6 +274,23 @@ TEST_F(RaporPenceresiTesti, KapatEscapeVePencereKapatmaReddeder) {
     }
 }
 
+// On a desktop whose dialog buttons carry icons, the Close icon is drawn in
+// the theme's text colour and follows a switch of the system between light
+// and dark while the report is open (the toolkit's own is near-black in both).
+TEST_F(RaporPenceresiTesti, KapatSimgesiAcikPenceredeTemaDegisiminiIzler) {
+    using vesk::platform::RenkSemasi;
+    vesk::test::DugmeSimgeleri simgeli;
+    vesk::test::semaya_gec(RenkSemasi::Light);
+    RaporPenceresi p(saat);
+    p.show();
+    QPushButton* kapat = p.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close);
+    ASSERT_NE(kapat, nullptr);
+    for (const RenkSemasi sema : {RenkSemasi::Light, RenkSemasi::Dark, RenkSemasi::Light}) {
+        vesk::test::semaya_gec(sema);
+        vesk::test::tema_renginde(kapat->icon(), sema);
+    }
+}
+
 TEST_F(RaporPenceresiTesti, SaatsizKurucuBugunuKullanir) {
     // Today before and after building: the two differ only across midnight.
     const QDate once = QDate::currentDate();
@@ -297,6 +314,8 @@ TEST_F(RaporPenceresiTesti, EkranGoruntusu) {
     }
     vesk::test::iki_dilde_kaydet(QStringLiteral("rapor_penceresi"),
                                   [this] { return std::make_unique<RaporPenceresi>(saat); });
+    vesk::test::canli_geciste_kaydet(QStringLiteral("rapor_penceresi"),
+                                     [this] { return std::make_unique<RaporPenceresi>(saat); });
     ist::sifirla();
     vesk::test::iki_dilde_kaydet(QStringLiteral("rapor_penceresi_bos"),
                                   [this] { return std::make_unique<RaporPenceresi>(saat); });

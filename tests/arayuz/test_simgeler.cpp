@@ -107,7 +107,7 @@ std::vector<Istek> cagrilardaki_simgeler(const QString& metin) {
 // literal name, so a new call with a missing file fails here first.
 std::vector<Istek> istenen_simgeler() {
     std::vector<Istek> istekler{{"settings", 20, false}, {"add", 20, false}, {"add", 16, false},
-                                {"delete", 20, false}};
+                                {"delete", 20, false}, {"dismiss", 16, false}};
     const QDir kok = QFileInfo(QStringLiteral(__FILE__)).dir().filePath("../..");
     QDirIterator dosyalar(kok.filePath("vesk"), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
     while (dosyalar.hasNext()) {

@@ -1,5 +1,6 @@
 #include "vesk/arayuz/zamanlama_penceresi.h"
 
+#include "destek/arayuz_destek.h"
 #include "destek/pencere_goruntusu.h"
 #include "destek/test_destek.h"
 #include "sahte/sahte_sorucu.h"
@@ -9,6 +10,7 @@
 #include "vesk/profiller.h"
 #include "vesk/zamanlama.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -269,6 +271,44 @@ TEST_F(ZamanlamaPenceresiTesti, FormunSecimleriGiriseGecer) {
     EXPECT_EQ(satirlar(p)[0], QString::fromUtf8("Tue, Thu, Sun 23:00–07:00 · Deep work · Hard mode"));
 }
 
+// The profile a new schedule takes changes only on an entry picked in the
+// open list: a wheel notch or a key that passes over the closed box must not
+// turn "Current lists" into another profile for the next add.
+TEST_F(ZamanlamaPenceresiTesti, ProfilKutusuKazaraTekerVeTuslaDegismez) {
+    vesk::profiller::kaydet("Work", {"steam"}, {});
+    vesk::profiller::kaydet("Evening", {}, {"youtube.com"});
+    ZamanlamaPenceresi d({}, &sorucu);
+    const Parcalar p = parcalar(d);
+    d.show();
+    const auto eklenen_profil = [&] {
+        QTest::mouseClick(p.ekle, Qt::LeftButton);
+        return d.zamanlamalar().back()["profil"];
+    };
+
+    vesk::test::kazara_dokun(p.profil);
+    EXPECT_EQ(p.profil->currentIndex(), 0);
+    EXPECT_EQ(eklenen_profil(), "");
+
+    // The wheel goes on to the dialog and leaves no focus on the box.
+    p.profil->clearFocus();
+    vesk::test::teker(p.profil, -120);
+    EXPECT_FALSE(p.profil->hasFocus());
+    EXPECT_EQ(p.profil->currentIndex(), 0);
+
+    vesk::test::listeden_sec(p.profil, p.profil->findData("Work"));
+    EXPECT_EQ(eklenen_profil(), "Work");
+
+    // From the keyboard: an arrow opens the list, the arrows move in it and
+    // Enter picks.
+    p.profil->setFocus();
+    QTest::keyClick(p.profil, Qt::Key_Down);
+    ASSERT_TRUE(p.profil->view()->isVisible());
+    EXPECT_EQ(p.profil->currentText(), "Work");
+    QTest::keyClick(p.profil->view(), Qt::Key_Down);
+    QTest::keyClick(p.profil->view(), Qt::Key_Return);
+    EXPECT_EQ(eklenen_profil(), "Evening");
+}
+
 TEST_F(ZamanlamaPenceresiTesti, GecersizFormTekUyari) {
     const struct {
         const char* ad;
@@ -373,6 +413,24 @@ TEST_F(ZamanlamaPenceresiSimge, EksikSimgeGunlugeYazilirPencereAcilir) {
     EXPECT_TRUE(gunluk.contains("Simge yuklenemedi (delete)"));
 }
 
+// The Add and Remove icons are drawn in the theme's text colour, and a switch
+// of the system between light and dark while the editor is open draws them
+// again: left in the old colour they all but vanish on the new buttons.
+TEST_F(ZamanlamaPenceresiTesti, SimgelerAcikPenceredeTemaDegisiminiIzler) {
+    using vesk::platform::RenkSemasi;
+    vesk::test::semaya_gec(RenkSemasi::Light);
+    ZamanlamaPenceresi d({}, &sorucu);
+    const Parcalar p = parcalar(d);
+    d.show();
+    for (const RenkSemasi sema : {RenkSemasi::Light, RenkSemasi::Dark, RenkSemasi::Light}) {
+        vesk::test::semaya_gec(sema);
+        for (QPushButton* dugme : {p.ekle, p.kaldir}) {
+            SCOPED_TRACE(dugme->text().toStdString());
+            vesk::test::tema_renginde(dugme->icon(), sema);
+        }
+    }
+}
+
 // A time reads hours then minutes in every language: in a right-to-left one
 // the field must not turn its parts round, and the part a user clicks on the
 // right is the minutes, which a step changes.
@@ -409,7 +467,7 @@ TEST_F(ZamanlamaPenceresiTesti, SagdanSolaDilleSaatAlanlariSoldanSagaOkunur) {
 
 TEST_F(ZamanlamaPenceresiTesti, EkranGoruntusu) {
     vesk::profiller::kaydet("Deep work", {"game"}, {});
-    vesk::test::iki_dilde_kaydet(QStringLiteral("zamanlama_penceresi"), [this] {
+    const auto kur = [this] {
         auto d = std::make_unique<ZamanlamaPenceresi>(
             std::vector<Json>{giris({0, 1, 2, 3, 4}, "09:00", "12:00"),
                               giris({5, 6}, "10:00", "11:30", true, "Deep work"),
@@ -423,5 +481,7 @@ TEST_F(ZamanlamaPenceresiTesti, EkranGoruntusu) {
             EXPECT_EQ(alan->sectionAt(0), QDateTimeEdit::HourSection);
         }
         return d;
-    });
+    };
+    vesk::test::iki_dilde_kaydet(QStringLiteral("zamanlama_penceresi"), kur);
+    vesk::test::canli_geciste_kaydet(QStringLiteral("zamanlama_penceresi"), kur);
 }

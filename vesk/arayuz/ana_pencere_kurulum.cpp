@@ -16,7 +16,6 @@
 #include "vesk/oturum.h"
 #include "vesk/platform/arayuz/tepsi.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -25,7 +24,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,7 +38,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -81,50 +78,11 @@ bool hazir_sure_mi(int dk) {
            std::end(ayarlar::HAZIR_SURELER_DK);
 }
 
-// A box whose choice does something large (the profile box replaces both
-// lists, the language box rebuilds the window) changes only on an entry
-// picked in its open list. A wheel notch that passes over it goes on to the
-// page, which scrolls, and a key that would step the closed box to its
-// neighbour or to a matching name opens the list instead, where the arrows
-// and letters only move the highlight until Enter or a click picks.
-class SecimKutusu : public QComboBox {
-public:
-    SecimKutusu() {
-        // The wheel would otherwise take the focus on its way past.
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-protected:
-    void wheelEvent(QWheelEvent* olay) override { olay->ignore(); }
-
-    void keyPressEvent(QKeyEvent* olay) override {
-        switch (olay->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_Home:
-        case Qt::Key_End:
-            showPopup();
-            return;
-        default:
-            break;
-        }
-        const QString metin = olay->text();
-        if (olay->key() != Qt::Key_Space && !metin.isEmpty() && metin.front().isPrint()) {
-            showPopup();
-            view()->keyboardSearch(metin);
-            return;
-        }
-        QComboBox::keyPressEvent(olay);
-    }
-};
-
 // The language combo is as wide as the name of the language in effect: it
 // never shows another one, since choosing one rebuilds the window, so the
 // longest name need not widen the header. The list that opens is as wide
 // as its entries need.
-class DilKutusu final : public SecimKutusu {
+class DilKutusu final : public bilesenler::SecimKutusu {
 public:
     QSize sizeHint() const override {
         QStyleOptionComboBox secenek;
@@ -317,7 +275,7 @@ QWidget* AnaPencere::_kurulum_sayfasi() {
     auto* profil_satiri = new QHBoxLayout;
     profil_satiri->setSpacing(6);
     auto* profil_etiketi = new QLabel(D("profil.etiket"));
-    _profil = new SecimKutusu;
+    _profil = new bilesenler::SecimKutusu;
     // Narrower than the names it may show, so the row fits the smallest
     // window in every language; it takes the free width of the row.
     _profil->setMinimumWidth(130);

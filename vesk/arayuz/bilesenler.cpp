@@ -6,14 +6,19 @@
 #include "vesk/ceviri.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QColor>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
 #include <QPen>
+#include <QPushButton>
 #include <QSizePolicy>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +108,43 @@ void tema_simgesi(QAbstractButton& dugme, const QString& ad, int boyut) {
                      [&dugme, ad, boyut] {
                          gunluk::korumali([&] { dugme.setIcon(sarvimonte_tema::simge(ad, boyut)); });
                      });
+}
+
+void kapat_simgesi(QDialogButtonBox& kutu) {
+    QPushButton* kapat = kutu.button(QDialogButtonBox::Close);
+    if (kapat == nullptr || kapat->icon().isNull()) return;
+    tema_simgesi(*kapat, QStringLiteral("dismiss"), kapat->iconSize().width());
+}
+
+// --- Choice box -----------------------------------------------------------------------
+
+SecimKutusu::SecimKutusu(QWidget* ebeveyn) : QComboBox(ebeveyn) {
+    // The wheel would otherwise take the focus on its way past.
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void SecimKutusu::wheelEvent(QWheelEvent* olay) { olay->ignore(); }
+
+void SecimKutusu::keyPressEvent(QKeyEvent* olay) {
+    switch (olay->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        showPopup();
+        return;
+    default:
+        break;
+    }
+    const QString metin = olay->text();
+    if (olay->key() != Qt::Key_Space && !metin.isEmpty() && metin.front().isPrint()) {
+        showPopup();
+        view()->keyboardSearch(metin);
+        return;
+    }
+    QComboBox::keyPressEvent(olay);
 }
 
 // --- Countdown ring -------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "vesk/arayuz/sarvimonte_tema/bilesenler.h"
 
+#include <QComboBox>
 #include <QFont>
 #include <QList>
 #include <QRectF>
@@ -21,7 +22,10 @@
 #include <vector>
 
 class QAbstractButton;
+class QDialogButtonBox;
+class QKeyEvent;
 class QLabel;
+class QWheelEvent;
 
 namespace vesk::arayuz::bilesenler {
 
@@ -64,6 +68,30 @@ QLabel* soluk(const QString& metin = {});
 // again after every theme change: an icon keeps the text colour it was made
 // in, so one made in the light theme would vanish on a dark button.
 void tema_simgesi(QAbstractButton& dugme, const QString& ad, int boyut = 20);
+
+// The Close button of kutu, on a desktop that gives dialog buttons icons:
+// the toolkit draws its Close icon in one fixed near-black, which all but
+// vanishes on the dark theme's buttons, so the theme's "dismiss" icon takes
+// its place, at the button's icon size, through tema_simgesi. Where the
+// toolkit put no icon on it, the button is left as it is.
+void kapat_simgesi(QDialogButtonBox& kutu);
+
+// --- Choice box ----------------------------------------------------------------------
+
+// A combo box whose choice does something large (a profile replaces both
+// lists or goes into a schedule, a language rebuilds the window): it changes
+// only on an entry picked in its open list. A wheel notch that passes over it
+// goes on to its parent, which scrolls, and a key that would step the closed
+// box to its neighbour or to a matching name opens the list instead, where
+// the arrows and letters only move the highlight until Enter or a click picks.
+class SecimKutusu : public QComboBox {
+public:
+    explicit SecimKutusu(QWidget* ebeveyn = nullptr);
+
+protected:
+    void wheelEvent(QWheelEvent* olay) override;
+    void keyPressEvent(QKeyEvent* olay) override;
+};
 
 // --- Countdown ring ------------------------------------------------------------------
 

@@ -25,7 +25,42 @@ QString& ayarlanan_dizin() {
     return dizin;
 }
 
+// The toolkit's translation as loaded, each text passed through
+// _kisayol_isaretsiz on its way out.
+class QtCevirmeni final : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    QString translate(const char* baglam, const char* kaynak, const char* ayrim, int n) const override {
+        return _kisayol_isaretsiz(QTranslator::translate(baglam, kaynak, ayrim, n));
+    }
+};
+
 }  // namespace
+
+QString _kisayol_isaretsiz(const QString& metin) {
+    // A null text is the translator's "not found", after which the toolkit
+    // asks the next translator; it must not come back as an empty one.
+    if (!metin.contains(u'&')) return metin;
+    QString sonuc;
+    sonuc.reserve(metin.size());
+    for (qsizetype i = 0; i < metin.size(); ++i) {
+        const QChar c = metin.at(i);
+        if (c == u'&' && i + 1 < metin.size()) {
+            const QChar sonraki = metin.at(i + 1);
+            if (sonraki == u'&') {
+                // A literal ampersand, written twice; both stay.
+                sonuc += c;
+                sonuc += sonraki;
+                ++i;
+                continue;
+            }
+            if (sonraki.script() == QChar::Script_Arabic) continue;
+        }
+        sonuc += c;
+    }
+    return sonuc;
+}
 
 QString qt_ceviri_dizini() {
     if (!ayarlanan_dizin().isEmpty()) return ayarlanan_dizin();
@@ -47,7 +82,7 @@ QString uygula(QApplication& uygulama, const QString& istenen) {
     }
 
     const QString dizin = qt_ceviri_dizini();
-    auto* yeni = new QTranslator(&uygulama);
+    auto* yeni = new QtCevirmeni(&uygulama);
     if (yeni->load(yerel, QStringLiteral("qtbase"), QStringLiteral("_"), dizin)) {
         QCoreApplication::installTranslator(yeni);
         cevirmen = yeni;

@@ -14,10 +14,11 @@ class QTranslator;
 namespace vesk::arayuz::dil {
 
 // Applies kod (English when it is no supported code) and returns the code
-// in effect. Replaces whatever the previous call installed. A toolkit
-// translation that cannot be loaded is no failure: for any language but
-// English one line goes to standard error and the toolkit keeps its own
-// texts. Does not store the choice.
+// in effect. Replaces whatever the previous call installed. The toolkit's
+// texts come through _kisayol_isaretsiz. A toolkit translation that cannot
+// be loaded is no failure: for any language but English one line goes to
+// standard error and the toolkit keeps its own texts. Does not store the
+// choice.
 QString uygula(QApplication& uygulama, const QString& kod);
 
 // The language to start with: the stored choice, else the system's
@@ -36,5 +37,17 @@ void qt_ceviri_dizinini_ayarla(const QString& dizin);
 
 // The toolkit translator the last call installed, or nullptr.
 QTranslator* etkin_cevirmen();
+
+// --- Inner steps, open for tests ---------------------------------------------
+
+// A text of the toolkit's translation as the interface shows it: without the
+// mark ("&") that names a letter of the Arabic script as the letter Alt picks,
+// as in "&نعم". The style underlines the marked letter as a text run of its
+// own, which breaks the joining of the letters around it (a lam-alef falls
+// apart, a letter takes its lone form): the word comes out wider than the
+// width every widget measured for it, and the style cuts it off, under the
+// icon on a button that has one. Other marks stay, and so does a literal
+// ampersand written "&&".
+QString _kisayol_isaretsiz(const QString& metin);
 
 }  // namespace vesk::arayuz::dil

@@ -82,6 +82,7 @@ HakkindaPenceresi::HakkindaPenceresi(QWidget* ebeveyn) : QDialog(ebeveyn) {
 
     auto* dugmeler = new QDialogButtonBox(QDialogButtonBox::Close);
     connect(dugmeler, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    bilesenler::kapat_simgesi(*dugmeler);
 
     auto* duzen = new QVBoxLayout(this);
     duzen->setSpacing(12);

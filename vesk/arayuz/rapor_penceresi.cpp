@@ -82,6 +82,7 @@ RaporPenceresi::RaporPenceresi(const Saat& saat, QWidget* ebeveyn) : QDialog(ebe
 
     auto* dugmeler = new QDialogButtonBox(QDialogButtonBox::Close);
     connect(dugmeler, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    b::kapat_simgesi(*dugmeler);
 
     auto* duzen = new QVBoxLayout(this);
     duzen->setContentsMargins(20, 18, 20, 16);

@@ -7,13 +7,18 @@
 
 namespace vesk::arayuz {
 
+std::unique_ptr<QMessageBox> _mesaj_kutusu(QWidget* ebeveyn, QMessageBox::Icon simge, const QString& baslik,
+                                           const QString& metin, QMessageBox::StandardButtons dugmeler) {
+    auto kutu = std::make_unique<QMessageBox>(simge, baslik, metin, dugmeler, ebeveyn);
+    kutu->setTextFormat(Qt::PlainText);
+    return kutu;
+}
+
 namespace {
 
 QMessageBox::StandardButton kutu(QWidget* ebeveyn, QMessageBox::Icon simge, const QString& baslik,
                                  const QString& metin, QMessageBox::StandardButtons dugmeler) {
-    QMessageBox kutu(simge, baslik, metin, dugmeler, ebeveyn);
-    kutu.setTextFormat(Qt::PlainText);
-    return static_cast<QMessageBox::StandardButton>(kutu.exec());
+    return static_cast<QMessageBox::StandardButton>(_mesaj_kutusu(ebeveyn, simge, baslik, metin, dugmeler)->exec());
 }
 
 }  // namespace

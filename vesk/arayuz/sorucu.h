@@ -6,9 +6,11 @@
 // while a question is "open" (advance the clock, run ticks) before it does.
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class QDialog;
@@ -56,5 +58,12 @@ public:
 
 // The process's real door, for callers that were given none.
 Sorucu& mesaj_kutusu_sorucu();
+
+// --- Inner steps, open for tests ---------------------------------------------
+
+// The message box the real door runs, built but not shown: icon, title,
+// plain text and the standard buttons.
+std::unique_ptr<QMessageBox> _mesaj_kutusu(QWidget* ebeveyn, QMessageBox::Icon simge, const QString& baslik,
+                                           const QString& metin, QMessageBox::StandardButtons dugmeler);
 
 }  // namespace vesk::arayuz

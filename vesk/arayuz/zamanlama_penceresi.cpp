@@ -1,6 +1,6 @@
 #include "vesk/arayuz/zamanlama_penceresi.h"
 
-#include "vesk/arayuz/sarvimonte_tema/simgeler.h"
+#include "vesk/arayuz/bilesenler.h"
 #include "vesk/arayuz/sorucu.h"
 #include "vesk/ayarlar.h"
 #include "vesk/ceviri.h"
@@ -44,14 +44,14 @@ QString metin_uyesi(const Json& z, const char* ad) {
     return metin(it->get_ref<const std::string&>());
 }
 
-// An icon from the theme; a missing or broken icon file is logged and the
-// button goes without it rather than the editor failing to open.
-QIcon simge_ya_da_bos(const QString& ad) {
+// An icon from the theme on dugme, made again at every theme change; a
+// missing or broken icon file is logged and the button goes without it
+// rather than the editor failing to open.
+void simge_koy(QPushButton& dugme, const QString& ad) {
     try {
-        return sarvimonte_tema::simge(ad);
+        bilesenler::tema_simgesi(dugme, ad);
     } catch (const std::exception& hata) {
         gunlukcu.uyari(QStringLiteral("Simge yuklenemedi (%s): %s"), ad, hata);
-        return {};
     }
 }
 
@@ -102,7 +102,8 @@ ZamanlamaPenceresi::ZamanlamaPenceresi(const std::vector<Json>& zamanlamalar, So
     _liste->ensurePolished();
     for (const Json& z : zamanlamalar) _liste_ekle(z);
 
-    auto* kaldir = new QPushButton(simge_ya_da_bos(QStringLiteral("delete")), D("kurulum.kaldir"));
+    auto* kaldir = new QPushButton(D("kurulum.kaldir"));
+    simge_koy(*kaldir, QStringLiteral("delete"));
     connect(kaldir, &QPushButton::clicked, this, gunluk::korunan([this](bool) { _kaldir(); }));
 
     auto* gun_satiri = new QHBoxLayout;
@@ -127,12 +128,15 @@ ZamanlamaPenceresi::ZamanlamaPenceresi(const std::vector<Json>& zamanlamalar, So
 
     _zorlu = new QCheckBox(D("zamanlama.zorlu"));
 
-    _profil = new QComboBox;
+    // The profile goes into the schedule at the next add: a wheel notch or a
+    // key that only passes over the box must not change it.
+    _profil = new bilesenler::SecimKutusu;
     _profil->addItem(D("zamanlama.mevcut_liste"), QString());
     for (const auto& [ad, profil] : profiller::hepsi()) _profil->addItem(ad, ad);
     _profil->setCurrentIndex(0);
 
-    auto* ekle = new QPushButton(simge_ya_da_bos(QStringLiteral("add")), D("secici.ekle"));
+    auto* ekle = new QPushButton(D("secici.ekle"));
+    simge_koy(*ekle, QStringLiteral("add"));
     connect(ekle, &QPushButton::clicked, this, gunluk::korunan([this](bool) { _ekle(); }));
 
     auto* saat_satiri = new QHBoxLayout;

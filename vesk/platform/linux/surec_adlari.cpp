@@ -20,7 +20,10 @@ const SurecAdlari& linux_adlari() {
             "login", "agetty", "gdm", "gdm3", "gdm-session-worker", "gdm-x-session", "gdm-wayland-session",
             "sddm", "sddm-helper", "lightdm",
             // The message bus, rights, remote access, network, disks, sound.
-            "dbus-daemon", "dbus-broker", "dbus-broker-launch", "polkitd", "sshd", "networkmanager",
+            // A session bus started by dbus-run-session or dbus-launch ends
+            // with the program that started it.
+            "dbus-daemon", "dbus-broker", "dbus-broker-launch", "dbus-run-session", "dbus-launch", "polkitd", "sshd",
+            "networkmanager",
             "wpa_supplicant", "udisksd", "pipewire", "pipewire-pulse", "wireplumber", "pulseaudio",
             // Shells and the system's own interpreters: scripts of the system
             // and of the desktop run in them, and ending them for a session

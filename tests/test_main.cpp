@@ -882,12 +882,7 @@ protected:
     // Runs until kosul holds or sinir has passed, looking every 50 ms (each
     // look at the rules runs the save tools).
     static bool bekle(const std::function<bool()>& kosul, std::chrono::milliseconds sinir = std::chrono::seconds(30)) {
-        const auto son = std::chrono::steady_clock::now() + sinir;
-        while (!kosul()) {
-            if (std::chrono::steady_clock::now() >= son) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return true;
+        return vesk::test::kosulu_bekle(kosul, sinir, std::chrono::milliseconds(50));
     }
 
     // Starts the program (with this test's data, runtime and temporary

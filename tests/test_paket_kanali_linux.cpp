@@ -338,12 +338,7 @@ int kalan_isaretler() {
 }
 
 bool bekle(const std::function<bool()>& kosul, std::chrono::milliseconds sure) {
-    const auto son = Saat::now() + sure;
-    while (!kosul()) {
-        if (Saat::now() >= son) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return vesk::test::kosulu_bekle(kosul, sure);
 }
 
 // --- Fixture ----------------------------------------------------------------------------

@@ -52,13 +52,16 @@ QString hata_metni(const std::exception& e) {
     return metin.trimmed().isEmpty() ? bilinmeyen_hata() : metin;
 }
 
+// Whether the payload's first record is an empty one: then the bytes after
+// its header belong to the next record, not to the hello.
+bool bos_ilk_kayit(Baytlar veri) { return veri.size() >= 5 && veri[3] == 0 && veri[4] == 0; }
+
 // Whether a connection's payload may start a ClientHello: it starts a
 // handshake record, and its first handshake byte, where the segment holds
 // it, is a ClientHello's (an empty first record leaves that to the record).
 bool merhaba_olabilir(Baytlar veri) {
     if (veri.empty() || veri[0] != 22) return false;
-    const bool bos_kayit = veri.size() >= 5 && veri[3] == 0 && veri[4] == 0;
-    return veri.size() < 6 || bos_kayit || veri[5] == 1;
+    return veri.size() < 6 || bos_ilk_kayit(veri) || veri[5] == 1;
 }
 
 // The same, in plain text: the record and, where the segment holds it, the
@@ -68,8 +71,7 @@ bool merhaba_olabilir(Baytlar veri) {
 // short to show them is taken at its word.
 bool acik_merhaba_olabilir(Baytlar veri) {
     if (!merhaba_olabilir(veri) || (veri.size() >= 2 && veri[1] != 3)) return false;
-    const bool bos_kayit = veri.size() >= 5 && veri[3] == 0 && veri[4] == 0;
-    return bos_kayit || veri.size() < 10 || veri[9] == 3;
+    return bos_ilk_kayit(veri) || veri.size() < 10 || veri[9] == 3;
 }
 
 bool onun_kuvveti_mi(long n) {

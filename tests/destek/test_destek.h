@@ -51,6 +51,20 @@ bool olay_dongusu(Kosul kosul, int ms = 5000) {
     return true;
 }
 
+// Looks at kosul every aralik until it holds or sinir has passed, without an
+// event loop (for state outside the process: files, rules, other
+// processes); false when the time ran out.
+template <class Kosul>
+bool kosulu_bekle(Kosul kosul, std::chrono::milliseconds sinir,
+                  std::chrono::milliseconds aralik = std::chrono::milliseconds(20)) {
+    const auto son = std::chrono::steady_clock::now() + sinir;
+    while (!kosul()) {
+        if (std::chrono::steady_clock::now() >= son) return false;
+        std::this_thread::sleep_for(aralik);
+    }
+    return true;
+}
+
 // Sets the log up afresh in this process's data folder (after the folder was
 // emptied) and fails the test when it cannot be opened; gunlugu_kapat closes
 // it again, so the next test starts without a log.

@@ -853,7 +853,7 @@ TEST(MerhabaToplama, JoinsTheHelloFromEveryShapeOfSegmentsAndRecords) {
             const Bayt& kaynak = d.buyuk ? buyuk : merhaba;
             beklenen.insert(beklenen.end(), kaynak.begin() + 5, kaynak.end());
             EXPECT_EQ(akis.tampon, beklenen);
-            EXPECT_EQ(akis.beklenen, static_cast<int>(beklenen.size()));
+            EXPECT_EQ(akis.akis.beklenen, beklenen.size());
             EXPECT_LE(akis.tampon.capacity(), beklenen.size()) << "more memory than the hello";
             EXPECT_EQ(se::_sni_oku(akis.tampon), std::optional<std::string>("engelli.example"));
         }

@@ -205,6 +205,9 @@ struct Duzenek {
 };
 
 const QStringList LISTE = {"engelli.example", "diger.example"};
+// The acknowledgment number of a client's packet once the server has
+// answered its hello (the hellos here carry the default 777000).
+constexpr std::uint32_t CEVAP_ACKI = 779000;
 const std::string ENGELLI = "www.engelli.example";
 const std::string IZINLI = "izinli.example";
 
@@ -248,7 +251,9 @@ std::vector<SonucDurumu> sonuc_durumlari() {
     const auto engelli_iki = iki_parca(ENGELLI);
     const auto izinli_iki = iki_parca(IZINLI);
     const Bayt veri = tcp({.yuk = uygulama_verisi(), .seq = 1000 + static_cast<std::uint32_t>(engelli.size())});
-    const Bayt izinli_veri = tcp({.yuk = uygulama_verisi(), .seq = 1000 + static_cast<std::uint32_t>(izinli.size())});
+    const Bayt izinli_veri =
+        tcp({.yuk = uygulama_verisi(), .seq = 1000 + static_cast<std::uint32_t>(izinli.size()), .ack = CEVAP_ACKI});
+    const Bayt cevapsiz_veri = tcp({.yuk = uygulama_verisi(), .seq = 1000 + static_cast<std::uint32_t>(izinli.size())});
     return {
         {"UDP to port 443", {}, udp(443, Bayt(1200, 0xC3)), Sonuc::Dusur, Sonuc::Gecir},
         {"IPv6 UDP to port 443", {}, udp(443, Bayt(1200, 0xC3), true), Sonuc::Dusur, Sonuc::Gecir},
@@ -268,14 +273,20 @@ std::vector<SonucDurumu> sonuc_durumlari() {
          true},
         {"ClientHello of the bare listed name", {}, tcp({.yuk = istemci_merhabasi("diger.example")}),
          Sonuc::Sifirla, Sonuc::Gecir, true},
-        {"part completing an allowed ClientHello", {izinli_iki.birinci}, izinli_iki.ikinci, Sonuc::Birak,
-         Sonuc::Birak},
+        // An allowed hello is forwarded, but its connection is let go only
+        // once the server has answered and the client has moved on: until
+        // then another hello may come.
+        {"part completing an allowed ClientHello", {izinli_iki.birinci}, izinli_iki.ikinci, Sonuc::Gecir,
+         Sonuc::Gecir},
         {"ClientHello of a name that only ends like a listed one", {},
-         tcp({.yuk = istemci_merhabasi("notengelli.example")}), Sonuc::Birak, Sonuc::Birak},
-        {"ClientHello without a server name", {}, tcp({.yuk = istemci_merhabasi(std::nullopt)}), Sonuc::Birak,
-         Sonuc::Birak},
+         tcp({.yuk = istemci_merhabasi("notengelli.example")}), Sonuc::Gecir, Sonuc::Gecir},
+        {"ClientHello without a server name", {}, tcp({.yuk = istemci_merhabasi(std::nullopt)}), Sonuc::Gecir,
+         Sonuc::Gecir},
         {"connection decided blocked", {tcp({.yuk = engelli})}, veri, Sonuc::Dusur, Sonuc::Gecir},
-        {"connection decided allowed", {tcp({.yuk = izinli})}, izinli_veri, Sonuc::Birak, Sonuc::Birak},
+        {"allowed connection, data before the answer", {tcp({.yuk = izinli})}, cevapsiz_veri, Sonuc::Gecir,
+         Sonuc::Gecir},
+        {"allowed connection, data after the answer", {tcp({.yuk = izinli})}, izinli_veri, Sonuc::Birak,
+         Sonuc::Birak},
     };
 }
 
@@ -315,7 +326,7 @@ TEST(SiteEngelleyiciBirlestirme, ClientHelloInTwoSegmentsIsJudgedWhenComplete) {
 
     const auto izinli = iki_parca(IZINLI, {.kaynak_port = 50002});
     z.bekle(izinli.birinci, Sonuc::Gecir, "first part, allowed");
-    z.bekle(izinli.ikinci, Sonuc::Birak, "second part, allowed");
+    z.bekle(izinli.ikinci, Sonuc::Gecir, "second part, allowed");
     EXPECT_EQ(z.engelleyici.deneme(), 1);
 }
 
@@ -340,31 +351,42 @@ TEST(SiteEngelleyiciSinir, AFloodOfNewConnectionsStaysWithinTheBoundOldestGoFirs
     }
     ASSERT_TRUE(z.kanal->islenmesini_bekle(60s));
 
+    // Records that made room were judged on the part they held (the name
+    // is in it) and cut there: a reset from the last packet each sent.
+    // The oldest went first, an eighth of the bound at a time.
+    const auto sifirlanan_portlar = [&](std::size_t bas) {
+        const auto enjekte = z.kanal->kayitlar(Tur::Enjekte);
+        std::set<std::uint16_t> portlar;
+        for (std::size_t i = bas; i < enjekte.size(); ++i) {
+            // A reset goes from the server's port to the connection's own.
+            const auto b = se::basligi_oku(enjekte[i]);
+            EXPECT_TRUE(b && b->tcp);
+            if (b && b->tcp) portlar.insert(b->tcp->hedef_port);
+        }
+        return portlar;
+    };
+    const auto giden = sifirlanan_portlar(0);
+    EXPECT_GE(giden.size() + se::AKIS_EN_FAZLA, toplam) << "more records than the bound";
+    EXPECT_LE(giden.size() + se::AKIS_EN_FAZLA, toplam + se::AKIS_EN_FAZLA / 4) << "far more records went than needed";
+    for (std::size_t i = 0; i < eski; ++i) EXPECT_TRUE(giden.contains(kaynak_portu(i))) << i;
+    EXPECT_FALSE(giden.contains(kaynak_portu(toplam - 1)));
+    EXPECT_EQ(z.engelleyici.deneme(), 1) << "one name, one attempt";
+
     // A new connection at the bound is judged as always.
     z.saat.ilerle(1);
     const auto taze = iki_parca(ENGELLI, {.kaynak_port = 9000});
     z.bekle(taze.birinci, Sonuc::Gecir, "first part of a fresh hello");
     z.bekle(taze.ikinci, Sonuc::Sifirla, "the fresh hello completed");
 
-    // The records still held are the ones whose hello, once complete, is
-    // judged; of the others nothing is left and their rest passes.
-    const std::size_t once = z.kanal->kayitlar(Tur::Enjekte).size();
+    // No rest of a hello passes: a record still held judges it whole, a
+    // connection cut before gets another reset.
+    const std::size_t gecen = z.kanal->kayitlar(Tur::Gecir).size() + z.kanal->kayitlar(Tur::GecirVeBirak).size();
+    const std::size_t dusen = z.kanal->kayitlar(Tur::Dusur).size();
     for (std::size_t i = 0; i < toplam; ++i) z.kanal->gonder(parcalar[i].ikinci);
     ASSERT_TRUE(z.kanal->islenmesini_bekle(60s));
-    const auto enjekte = z.kanal->kayitlar(Tur::Enjekte);
-    const std::size_t kalan = enjekte.size() - once;
-    EXPECT_LE(kalan + 1, se::AKIS_EN_FAZLA) << "more records than the bound";
-    EXPECT_GE(kalan, toplam - se::AKIS_EN_FAZLA / 4) << "far more records went than needed";
-    // The oldest went first: none of the first hundred was still held.
-    std::set<std::uint16_t> sifirlanan;
-    for (std::size_t i = once; i < enjekte.size(); ++i) {
-        // A reset goes from the server's port to the connection's own.
-        const auto b = se::basligi_oku(enjekte[i]);
-        ASSERT_TRUE(b && b->tcp);
-        sifirlanan.insert(b->tcp->hedef_port);
-    }
-    for (std::size_t i = 0; i < eski; ++i) EXPECT_FALSE(sifirlanan.contains(kaynak_portu(i))) << i;
-    EXPECT_TRUE(sifirlanan.contains(kaynak_portu(toplam - 1)));
+    EXPECT_EQ(z.kanal->kayitlar(Tur::Gecir).size() + z.kanal->kayitlar(Tur::GecirVeBirak).size(), gecen)
+        << "a rest was forwarded";
+    EXPECT_EQ(z.kanal->kayitlar(Tur::Dusur).size() - dusen, toplam) << "every rest of a hello is dropped";
     EXPECT_TRUE(z.engelleyici.hata().isEmpty());
 }
 
@@ -603,6 +625,11 @@ TEST(SiteEngelleyiciSinir, AllRecordsTogetherHoldBoundedBytesAndOneThatMeetsTheB
         const auto& k = d->kararlar[sonraki_portu(i)];
         const Tur karar = i % 2 == 0 ? Tur::Enjekte : Tur::GecirVeBirak;
         const auto yer = std::find(k.begin(), k.end(), karar);
+        if (i % 2 == 1 && yer == k.end()) {
+            // Whole before the bound: judged allowed, waiting for the answer.
+            EXPECT_TRUE(std::all_of(k.begin(), k.end(), [](Tur t) { return t == Tur::Gecir; }));
+            continue;
+        }
         ASSERT_NE(yer, k.end());
         EXPECT_TRUE(std::all_of(k.begin(), yer, [](Tur t) { return t == Tur::Gecir; }));
         const std::size_t paket = static_cast<std::size_t>(yer - k.begin());
@@ -636,9 +663,9 @@ TEST(SiteEngelleyiciBirlestirme, RetransmissionsAndGaps) {
          {{bolum(0, 300), Sonuc::Gecir}, {bolum(0, 450), Sonuc::Gecir}, {bolum(450, merhaba.size()), Sonuc::Sifirla}}},
         {"a retransmission that completes the record decides it",
          {{bolum(0, 300), Sonuc::Gecir}, {bolum(100, merhaba.size()), Sonuc::Sifirla}}},
-        {"a segment after a gap waits for the gap to be filled and sent again",
+        {"a segment after a gap is dropped until the gap is filled and it comes again",
          {{bolum(0, 200), Sonuc::Gecir},
-          {bolum(400, merhaba.size()), Sonuc::Gecir},
+          {bolum(400, merhaba.size()), Sonuc::Dusur},
           {bolum(200, 400), Sonuc::Gecir},
           {bolum(400, merhaba.size()), Sonuc::Sifirla}}},
     };
@@ -674,17 +701,18 @@ TEST(SiteEngelleyiciBirlestirme, NewClientHelloOnAKeyInUseStartsANewRecord) {
     // old one's record: the new connection is judged on its own hello.
     Duzenek z;
     z.baslat(LISTE);
-    z.bekle(tcp({.yuk = istemci_merhabasi(IZINLI), .seq = 1000}), Sonuc::Birak, "allowed connection");
+    z.bekle(tcp({.yuk = istemci_merhabasi(IZINLI), .seq = 1000}), Sonuc::Gecir, "allowed connection");
     z.bekle(tcp({.yuk = istemci_merhabasi(ENGELLI), .seq = 900000}), Sonuc::Sifirla, "new blocked connection");
     EXPECT_EQ(z.engelleyici.deneme(), 1);
-    z.bekle(tcp({.yuk = istemci_merhabasi(IZINLI), .seq = 3000000}), Sonuc::Birak, "new allowed connection");
-    z.bekle(tcp({.yuk = uygulama_verisi(), .seq = 3001000}), Sonuc::Birak, "its data");
-
-    // Not new: a hello-like record at the end of the allowed stream, and one
-    // that is not plain text.
-    const Bayt merhaba = istemci_merhabasi(ENGELLI);
+    z.bekle(tcp({.yuk = istemci_merhabasi(IZINLI), .seq = 3000000}), Sonuc::Gecir, "new allowed connection");
     const auto sonraki = 3000000u + static_cast<std::uint32_t>(istemci_merhabasi(IZINLI).size());
-    z.bekle(tcp({.yuk = merhaba, .seq = sonraki}), Sonuc::Birak, "continuation");
+    z.bekle(tcp({.yuk = uygulama_verisi(), .seq = sonraki, .ack = CEVAP_ACKI}), Sonuc::Birak,
+            "its data after the answer");
+
+    // Not new once let go: a hello-like record at the end of the allowed
+    // stream, and one that is not plain text.
+    const Bayt merhaba = istemci_merhabasi(ENGELLI);
+    z.bekle(tcp({.yuk = merhaba, .seq = sonraki + 45}), Sonuc::Birak, "continuation");
     Bayt sifreli = merhaba;
     sifreli[9] = 0x8E;
     z.bekle(tcp({.yuk = sifreli, .seq = sonraki + 5000}), Sonuc::Birak, "encrypted record");
@@ -799,8 +827,14 @@ TEST(SiteEngelleyiciBirlestirme, EveryShapeOfAHelloIsJudgedWhenWhole) {
             const std::uint32_t isn = 0xFFFFFF80;
             for (std::size_t i = 0; i < bolumler.size(); ++i) {
                 const bool son = i + 1 == bolumler.size();
-                const Sonuc beklenen = !son ? Sonuc::Gecir : engelli ? Sonuc::Sifirla : Sonuc::Birak;
+                const Sonuc beklenen = son && engelli ? Sonuc::Sifirla : Sonuc::Gecir;
                 z.bekle(bolum_paketi(akis, isn, bolumler[i], 50000, d.v6), beklenen, "segment " + std::to_string(i));
+            }
+            if (!engelli) {
+                // Let go once the server has answered and the client goes on.
+                z.bekle(tcp({.yuk = uygulama_verisi(), .seq = isn + 1 + static_cast<std::uint32_t>(akis.size()),
+                             .v6 = d.v6, .ack = CEVAP_ACKI}),
+                        Sonuc::Birak, "data after the answer");
             }
             EXPECT_EQ(z.engelleyici.deneme(), engelli ? 1 : 0);
         }
@@ -859,7 +893,7 @@ TEST(SiteEngelleyiciBirlestirme, ANewConnectionOnAKeyInUseIsToldByItsFirstByteAn
         SCOPED_TRACE(d.ad);
         Duzenek z;
         z.baslat(LISTE);
-        z.bekle(tcp({.yuk = istemci_merhabasi(IZINLI), .seq = 1000}), Sonuc::Birak, "the allowed connection");
+        z.bekle(tcp({.yuk = istemci_merhabasi(IZINLI), .seq = 1000}), Sonuc::Gecir, "the allowed connection");
         for (std::size_t i = 0; i < d.bolumler.size(); ++i) {
             const bool son = i + 1 == d.bolumler.size();
             z.bekle(bolum_paketi(engelli, 900000, d.bolumler[i]), son ? Sonuc::Sifirla : Sonuc::Gecir,
@@ -974,7 +1008,9 @@ TEST(SiteEngelleyiciTemizlik, RecordsLiveThirtySecondsAfterTheirLastPacketCleane
     z.bekle(veri, Sonuc::Dusur, "record still there at 61 s");
     z.saat.ilerle(30.5);
     z.bekle(baska, Sonuc::Gecir, "clean-up at 91.5 s");  // 30.5 s old: dropped
-    z.bekle(veri, Sonuc::Gecir, "record gone");
+    // What stays of a cut connection is that it was cut: its next packet
+    // gets another reset rather than passing.
+    z.bekle(veri, Sonuc::Sifirla, "record gone");
     EXPECT_EQ(z.engelleyici.deneme(), 1);
 }
 
@@ -1034,8 +1070,11 @@ TEST(SiteEngelleyiciIzinModu, OnlyBrowsersAreKeptToTheListedSites) {
         std::optional<QString> sayilan;  // the name counted, none: not counted
     };
     const Durum durumlar[] = {
-        {"listed site", "www.izinli.example", 52001, Sonuc::Birak, std::nullopt},
-        {"fixed allowed site", "cdn." + temel.toStdString(), 52001, Sonuc::Birak, std::nullopt},
+        // A listed site is forwarded but not let go: its connection may yet
+        // send another hello. Any other program's connection is let go at
+        // once, as no hello of it would be cut.
+        {"listed site", "www.izinli.example", 52001, Sonuc::Gecir, std::nullopt},
+        {"fixed allowed site", "cdn." + temel.toStdString(), 52001, Sonuc::Gecir, std::nullopt},
         {"other site", "www.baska.example", 52001, Sonuc::Sifirla, QString("baska.example")},
         {"browser name in capitals", "video.example", 52002, Sonuc::Sifirla, QString("video.example")},
         {"not a browser", "baska.example", 52003, Sonuc::Birak, std::nullopt},
@@ -1100,7 +1139,7 @@ TEST(SiteEngelleyiciCalisma, OpensTheChannelWithTheFilterOnANamedThread) {
     z.baslat(LISTE);
     EXPECT_EQ(z.kanallar.filtreler(), QStringList{QString::fromLatin1(se::FILTRE)});
     EXPECT_EQ(QString::fromLatin1(se::FILTRE),
-              "outbound and ((tcp.DstPort == 443 and tcp.PayloadLength > 0) or udp.DstPort == 443 or "
+              "outbound and ((tcp.DstPort == 443 and (tcp.PayloadLength > 0 or tcp.Syn)) or udp.DstPort == 443 or "
               "udp.DstPort == 53)");
     EXPECT_TRUE(z.engelleyici.calisiyor_mu());
     bool bulundu = false;

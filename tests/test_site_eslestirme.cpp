@@ -219,15 +219,18 @@ TEST_F(SayimTesti, PruningForgetsOnlyNamesWhoseNextBlockCountsAnyway) {
 
 // --- Flow record --------------------------------------------------------------------
 
-TEST(AkisKaydi, TakesItsNextSequenceFromTheFirstSegmentAndWaitsForTheWholeHello) {
+TEST(AkisKaydi, CountsItsStreamFromWhereItBeganAndHasDecidedNothing) {
     SahteSaat saat(1.7e9, 4321.5);
     const Bayt merhaba = istemci_merhabasi("engelli.example");
-    const Akis akis(0xFFFFFF00u, Baytlar(merhaba).first(300), saat);
-    EXPECT_EQ(akis.beklenen, static_cast<int>(merhaba.size()));
-    EXPECT_EQ(akis.sonraki_seq, 44u);  // wraps round
-    EXPECT_EQ(akis.tampon, Bayt(merhaba.begin(), merhaba.begin() + 300));
-    EXPECT_EQ(akis.durum, Akis::Durum::Eksik);
+    Akis akis(0xFFFFFF00u, 0xFFFFFEFFu, saat);
+    EXPECT_EQ(akis.sonraki_seq(), 0xFFFFFF00u);
+    akis.ham.assign(merhaba.begin(), merhaba.begin() + 300);
+    akis.gorulen = 300;
+    EXPECT_EQ(akis.sonraki_seq(), 44u);  // wraps round
+    EXPECT_EQ(akis.isn, std::optional<std::uint32_t>(0xFFFFFEFFu));
+    EXPECT_GE(akis.tutulan(), 300u);
     EXPECT_FALSE(akis.engel.has_value());
+    EXPECT_FALSE(akis.birakildi);
     EXPECT_EQ(akis.zaman, 4321.5);
 }
 

@@ -130,6 +130,7 @@ bool tasima_oku(Baytlar p, PaketBasligi& b) {
         t.seq = oku32(p, bas + 4);
         t.ack = oku32(p, bas + 8);
         t.bayraklar = static_cast<std::uint16_t>(((p[bas + 12] & 0x01u) << 8) | p[bas + 13]);
+        t.acil_isaretci = oku16(p, bas + 18);
         t.uzunluk = uzunluk;
         b.tcp = t;
         b.yuk_ofseti = bas + uzunluk;
@@ -192,7 +193,12 @@ std::optional<PaketBasligi> basligi_oku(Baytlar paket) {
     return b;
 }
 
-std::optional<std::string> _sni_oku(Baytlar veri) {
+namespace {
+
+// Where the first extension of type tur starts (its type field) inside the
+// declared extension block of a hello in record form; none when there is no
+// such extension or a field on the way reaches past the end of veri.
+std::optional<std::size_t> uzanti_konumu(Baytlar veri, std::uint16_t aranan) {
     const std::size_t n = veri.size();
     // The record and handshake headers, the client version and the random
     // are skipped unread; the walk starts at the session id length.
@@ -208,86 +214,195 @@ std::optional<std::string> _sni_oku(Baytlar veri) {
     q += 2;
     while (q + 4 <= son) {
         if (q + 4 > n) return std::nullopt;
-        const std::uint16_t tur = oku16(veri, q);
-        const std::size_t uzunluk = oku16(veri, q + 2);
-        if (tur == EXT_SNI) {
-            // Only the first entry of the list counts; its name type and the
-            // list length are not looked at, and the name may reach past the
-            // extension block as long as it lies within the record.
-            if (q + 9 > n) return std::nullopt;
-            const std::size_t ad_uzunlugu = oku16(veri, q + 7);
-            if (q + 9 + ad_uzunlugu > n) return std::nullopt;
-            std::string ad;
-            ad.reserve(ad_uzunlugu);
-            for (const std::uint8_t c : veri.subspan(q + 9, ad_uzunlugu)) {
-                if (c >= 0x80) {
-                    ad += "\xEF\xBF\xBD";  // U+FFFD
-                } else if (c >= 'A' && c <= 'Z') {
-                    ad += static_cast<char>(c - 'A' + 'a');
-                } else {
-                    ad += static_cast<char>(c);
-                }
-            }
-            while (!ad.empty() && ad.back() == '.') ad.pop_back();
-            return ad;
-        }
-        q += 4 + uzunluk;
+        if (oku16(veri, q) == aranan) return q;
+        q += 4 + static_cast<std::size_t>(oku16(veri, q + 2));
     }
     return std::nullopt;
 }
 
-MerhabaToplama::Durum MerhabaToplama::ekle(Baytlar yeni) {
-    // The handshake header: its type and 24-bit length.
-    constexpr std::size_t BASLIKLAR = 5 + 4;
-    while (durum == Durum::Eksik && !yeni.empty()) {
+}  // namespace
+
+std::optional<std::string> _sni_oku(Baytlar veri) {
+    const std::size_t n = veri.size();
+    const auto yer = uzanti_konumu(veri, EXT_SNI);
+    if (!yer) return std::nullopt;
+    const std::size_t q = *yer;
+    // Only the first entry of the list counts; its name type and the list
+    // length are not looked at, and the name may reach past the extension
+    // block as long as it lies within the record.
+    if (q + 9 > n) return std::nullopt;
+    const std::size_t ad_uzunlugu = oku16(veri, q + 7);
+    if (q + 9 + ad_uzunlugu > n) return std::nullopt;
+    std::string ad;
+    ad.reserve(ad_uzunlugu);
+    for (const std::uint8_t c : veri.subspan(q + 9, ad_uzunlugu)) {
+        if (c >= 0x80) {
+            ad += "\xEF\xBF\xBD";  // U+FFFD
+        } else if (c >= 'A' && c <= 'Z') {
+            ad += static_cast<char>(c - 'A' + 'a');
+        } else {
+            ad += static_cast<char>(c);
+        }
+    }
+    while (!ad.empty() && ad.back() == '.') ad.pop_back();
+    return ad;
+}
+
+bool _uzanti_var(Baytlar veri, std::uint16_t tur) { return uzanti_konumu(veri, tur).has_value(); }
+
+namespace {
+
+constexpr std::uint8_t KAYIT_CCS = 20;
+constexpr std::uint8_t KAYIT_UYARI = 21;
+constexpr std::uint8_t KAYIT_EL_SIKISMA = 22;
+constexpr std::uint8_t MESAJ_MERHABA = 1;
+// The record and handshake headers before a hello's body.
+constexpr std::size_t BASLIKLAR = 5 + 4;
+
+}  // namespace
+
+IstemciAkisi::Olay IstemciAkisi::ekle(Baytlar yeni) {
+    tuketilen = 0;
+    while (!bitti_ && tuketilen < yeni.size()) {
+        const Baytlar kalan = yeni.subspan(tuketilen);
+        Olay olay = Olay::Yok;
         if (kayit_kalan_ == 0) {
             // A record header, perhaps cut over segments.
-            const std::size_t n = std::min(baslik_.size() - baslik_dolu_, yeni.size());
-            std::copy_n(yeni.begin(), n, baslik_.begin() + static_cast<std::ptrdiff_t>(baslik_dolu_));
+            const std::size_t n = std::min(baslik_.size() - baslik_dolu_, kalan.size());
+            std::copy_n(kalan.begin(), n, baslik_.begin() + static_cast<std::ptrdiff_t>(baslik_dolu_));
             baslik_dolu_ += n;
-            yeni = yeni.subspan(n);
-            if (baslik_[0] != 22) {
-                // The hello may not be interleaved with other records; one
-                // before its first byte means it was never a hello at all.
-                durum = tampon.size() > 5 ? Durum::Kesik : Durum::MerhabaDegil;
-                break;
+            tuketilen += n;
+            if (merhaba_sayisi == 0 && mesaj_ == Mesaj::Basta && baslik_[0] != KAYIT_EL_SIKISMA &&
+                baslik_[0] != KAYIT_CCS && baslik_[0] != KAYIT_UYARI) {
+                // Known at the first byte: no server reads this as TLS.
+                return _bitir(Olay::MerhabaDegil);
             }
-            if (baslik_dolu_ < baslik_.size()) break;
+            if (baslik_dolu_ < baslik_.size()) continue;
             baslik_dolu_ = 0;
-            kayit_kalan_ = static_cast<std::size_t>(baslik_[3]) << 8 | baslik_[4];
-            if (kayit_kalan_ > static_cast<std::size_t>(MERHABA_EN_FAZLA_BAYT - 5)) {
-                durum = Durum::CokUzun;
-                break;
-            }
-            if (tampon.empty()) tampon.assign(baslik_.begin(), baslik_.end());
-            // An empty record brings nothing: servers skip it, and so do we.
-            continue;
+            olay = _baslik_bitti();
+        } else {
+            const std::size_t n = std::min(kayit_kalan_, kalan.size());
+            olay = _govde(kalan.first(n));
         }
-        // Record bytes: the handshake type alone first (a stream that is no
-        // hello stops right there), the rest of the handshake header, then
-        // as much of the hello as its length leaves.
-        const std::size_t hedef = beklenen > 0 ? static_cast<std::size_t>(beklenen) : tampon.size() < 6 ? 6 : BASLIKLAR;
-        const std::size_t n = std::min({kayit_kalan_, yeni.size(), hedef - tampon.size()});
-        if (tampon.size() + n > tampon.capacity()) {
-            // Grows by doubling, never past the hello itself.
-            tampon.reserve(std::min(std::max(tampon.size() + n, 2 * tampon.capacity()), hedef));
+        if (olay != Olay::Yok) return olay;
+    }
+    return Olay::Yok;
+}
+
+IstemciAkisi::Olay IstemciAkisi::_baslik_bitti() {
+    kayit_basligi_ = baslik_;
+    const std::uint8_t tur = baslik_[0];
+    kayit_kalan_ = static_cast<std::size_t>(baslik_[3]) << 8 | baslik_[4];
+    const bool ilk = merhaba_sayisi == 0;
+    if (baslik_[1] != 3) {
+        // No TLS server reads on past a record that is not TLS; nor can we.
+        if (ilk) return _bitir(mesaj_ == Mesaj::Topla ? Olay::Kesik : Olay::MerhabaDegil);
+        return _bitir(Olay::Diger);
+    }
+    if (tur == KAYIT_CCS || tur == KAYIT_UYARI) return Olay::Yok;  // skipped whole, in every state
+    if (tur == KAYIT_EL_SIKISMA) {
+        if (kayit_kalan_ > static_cast<std::size_t>(MERHABA_EN_FAZLA_BAYT - 5)) {
+            if (ilk) return _bitir(Olay::CokUzun);
+            // Past the first hello it may be cipher text, which may be longer.
+            mesaj_ = Mesaj::Atla;
+            std::vector<std::uint8_t>().swap(merhaba);
+            return Olay::Diger;
         }
-        tampon.insert(tampon.end(), yeni.begin(), yeni.begin() + static_cast<std::ptrdiff_t>(n));
-        yeni = yeni.subspan(n);
-        kayit_kalan_ -= n;
-        if (tampon.size() > 5 && tampon[5] != 1) {
-            durum = Durum::MerhabaDegil;
-        } else if (beklenen == 0 && tampon.size() == BASLIKLAR) {
-            const std::size_t uzunluk = static_cast<std::size_t>(tampon[6]) << 16 | tampon[7] << 8 | tampon[8];
-            if (uzunluk > static_cast<std::size_t>(MERHABA_MESAJI_EN_FAZLA_BAYT)) {
-                durum = Durum::CokUzun;
-            } else {
-                beklenen = static_cast<int>(BASLIKLAR + uzunluk);
-            }
+        // Each handshake record starts reading afresh unless a hello goes
+        // on in it: a skipped message may have claimed any length.
+        if (mesaj_ == Mesaj::Atla) mesaj_ = Mesaj::Basta;
+        if (ilk && !ilk_baslik_var_) {
+            ilk_baslik_ = baslik_;
+            ilk_baslik_var_ = true;
         }
-        if (durum == Durum::Eksik && beklenen > 0 && tampon.size() == static_cast<std::size_t>(beklenen)) {
+        return Olay::Yok;
+    }
+    // Application data or another kind of record.
+    if (mesaj_ == Mesaj::Topla) {
+        if (ilk) return _bitir(Olay::Kesik);
+        // A server would break off a hello cut like this, so nothing of it
+        // can reach one.
+        std::vector<std::uint8_t>().swap(merhaba);
+        beklenen = 0;
+    } else if (ilk) {
+        return _bitir(Olay::MerhabaDegil);
+    }
+    mesaj_ = Mesaj::Atla;
+    return Olay::Diger;
+}
+
+IstemciAkisi::Olay IstemciAkisi::_govde(Baytlar veri) {
+    if (kayit_basligi_[0] != KAYIT_EL_SIKISMA || mesaj_ == Mesaj::Atla) {
+        kayit_kalan_ -= veri.size();
+        tuketilen += veri.size();
+        return Olay::Yok;
+    }
+    const bool ilk = merhaba_sayisi == 0;
+    if (mesaj_ == Mesaj::Basta) {
+        const std::array<std::uint8_t, 5> baslik = ilk ? ilk_baslik_ : kayit_basligi_;
+        merhaba.assign(baslik.begin(), baslik.end());
+        beklenen = 0;
+        mesaj_ = Mesaj::Topla;
+    }
+    // The handshake type alone first (a stream that is no hello stops right
+    // there), the rest of the handshake header (and, for a later hello, the
+    // major version that tells plain text from cipher text), then as much
+    // of the hello as its length leaves.
+    const std::size_t hedef = beklenen > 0 ? beklenen : merhaba.size() < 6 ? 6 : BASLIKLAR + (ilk ? 0 : 1);
+    const std::size_t n = std::min(veri.size(), hedef - merhaba.size());
+    if (merhaba.size() + n > merhaba.capacity()) {
+        // Grows by doubling, never past the hello itself.
+        merhaba.reserve(std::min(std::max(merhaba.size() + n, 2 * merhaba.capacity()), std::max(hedef, BASLIKLAR)));
+    }
+    merhaba.insert(merhaba.end(), veri.begin(), veri.begin() + static_cast<std::ptrdiff_t>(n));
+    kayit_kalan_ -= n;
+    tuketilen += n;
+
+    const auto baska_mesaj = [&] {
+        mesaj_ = Mesaj::Atla;
+        std::vector<std::uint8_t>().swap(merhaba);
+        beklenen = 0;
+        return Olay::Diger;
+    };
+    if (merhaba.size() > 5 && merhaba[5] != MESAJ_MERHABA) {
+        return ilk ? _bitir(Olay::MerhabaDegil) : baska_mesaj();
+    }
+    if (beklenen == 0 && merhaba.size() >= BASLIKLAR) {
+        const std::size_t uzunluk = static_cast<std::size_t>(merhaba[6]) << 16 | merhaba[7] << 8 | merhaba[8];
+        if (uzunluk > static_cast<std::size_t>(MERHABA_MESAJI_EN_FAZLA_BAYT)) {
+            return ilk ? _bitir(Olay::CokUzun) : baska_mesaj();
+        }
+        // A later hello must show its version, so it cannot be empty.
+        if (!ilk && uzunluk < 2) return baska_mesaj();
+        beklenen = BASLIKLAR + uzunluk;
+    }
+    if (!ilk && merhaba.size() > BASLIKLAR && merhaba[BASLIKLAR] != 3) return baska_mesaj();
+    if (beklenen > 0 && merhaba.size() == beklenen) {
+        ++merhaba_sayisi;
+        mesaj_ = Mesaj::Basta;
+        return Olay::Merhaba;
+    }
+    return Olay::Yok;
+}
+
+MerhabaToplama::Durum MerhabaToplama::ekle(Baytlar yeni) {
+    if (durum != Durum::Eksik) return durum;
+    switch (akis.ekle(yeni)) {
+        case IstemciAkisi::Olay::Yok:
+        case IstemciAkisi::Olay::Diger:  // only ever after a hello
+            break;
+        case IstemciAkisi::Olay::Merhaba:
             durum = Durum::Tamam;
-        }
+            break;
+        case IstemciAkisi::Olay::MerhabaDegil:
+            durum = Durum::MerhabaDegil;
+            break;
+        case IstemciAkisi::Olay::Kesik:
+            durum = Durum::Kesik;
+            break;
+        case IstemciAkisi::Olay::CokUzun:
+            durum = Durum::CokUzun;
+            break;
     }
     return durum;
 }
@@ -352,6 +467,17 @@ std::optional<std::vector<std::uint8_t>> _rst_paketi(Baytlar paket) {
 
     saglama_toplamlarini_hesapla(r);
     return rst;
+}
+
+void _bos_segment(Baytlar paket, const PaketBasligi& b, std::vector<std::uint8_t>& hedef) {
+    hedef.assign(paket.begin(), paket.begin() + static_cast<std::ptrdiff_t>(b.yuk_ofseti));
+    if (b.surum == 4) {
+        yaz16(hedef, 2, static_cast<std::uint16_t>(b.yuk_ofseti));
+    } else {
+        yaz16(hedef, 4, static_cast<std::uint16_t>(b.yuk_ofseti - IPV6_SABIT));
+    }
+    const std::size_t tcp = b.ip_basligi_uzunlugu;
+    yaz32(hedef, tcp + 4, b.tcp->seq + static_cast<std::uint32_t>(b.yuk_uzunlugu));
 }
 
 }  // namespace vesk::site_engelleyici

@@ -22,6 +22,9 @@ using Baytlar = std::span<const std::uint8_t>;
 
 // The TLS extension type server_name (RFC 6066).
 inline constexpr std::uint16_t EXT_SNI = 0;
+// The TLS 1.3 extension early_data (RFC 8446): the client may send
+// application data before the server has answered its hello.
+inline constexpr std::uint16_t EXT_ERKEN_VERI = 42;
 // The DNS record type HTTPS (RFC 9460), whose queries the blocker drops so no
 // Encrypted ClientHello configuration arrives.
 inline constexpr std::uint16_t DNS_HTTPS = 65;
@@ -47,7 +50,8 @@ struct TcpBasligi {
     std::uint32_t seq = 0;
     std::uint32_t ack = 0;
     std::uint16_t bayraklar = 0;
-    std::size_t uzunluk = 0;  // data offset in bytes, options included (20 to 60)
+    std::uint16_t acil_isaretci = 0;  // the urgent pointer, whatever the URG flag says
+    std::size_t uzunluk = 0;          // data offset in bytes, options included (20 to 60)
 };
 
 struct UdpBasligi {
@@ -111,6 +115,10 @@ std::optional<PaketBasligi> basligi_oku(Baytlar paket);
 // extension or any field it needs reaches past the end of veri.
 std::optional<std::string> _sni_oku(Baytlar veri);
 
+// Whether a hello in record form (as _sni_oku takes it) carries an extension
+// of type tur inside its declared extension block.
+bool _uzanti_var(Baytlar veri, std::uint16_t tur);
+
 // The longest TLS record, with its 5-byte header: TLS never sends more in
 // one record.
 inline constexpr int MERHABA_EN_FAZLA_BAYT = 5 + (1 << 14);
@@ -119,11 +127,75 @@ inline constexpr int MERHABA_EN_FAZLA_BAYT = 5 + (1 << 14);
 // most servers takes at most (others stop earlier).
 inline constexpr int MERHABA_MESAJI_EN_FAZLA_BAYT = 131396;
 
-// A ClientHello collected from a TCP stream, from the stream's first byte
-// on, in order. A client may cut its hello anywhere: into segments of any
-// size, and into several TLS records (which a hello longer than one record
-// must be), so what is kept is the handshake message itself, joined from
-// consecutive handshake records, up to the length its header gives.
+// A client's TCP stream read from its first byte the way a TLS server reads
+// it, record by record, for every ClientHello it carries. Before the hello a
+// server skips empty handshake records, ChangeCipherSpec and alert records,
+// and so does this walk; a hello may be cut into records and segments of
+// any size. After a hello the walk goes on, so that a second hello (the
+// answer to a HelloRetryRequest) is read as well: every handshake record
+// whose message reads as a plain-text ClientHello is collected again.
+// Anything else is reported as Diger and skipped a whole record at a time,
+// since past the first hello the client may already be encrypting.
+//
+// ekle reads up to the first event and says how much it took, so the caller
+// judges each hello before more bytes come. Only the hello being collected
+// is kept, never more than its own length; once the walk has ended nothing
+// more is read.
+class IstemciAkisi {
+public:
+    enum class Olay {
+        Yok,           // every byte was taken, nothing to report
+        Merhaba,       // a whole ClientHello is in merhaba
+        Diger,         // a record or message that is no hello (nor ChangeCipherSpec or alert) began
+        MerhabaDegil,  // the stream starts no handshake, or another message than a ClientHello: the walk ends
+        Kesik,         // a record of another kind broke into the first hello: the walk ends
+        CokUzun,       // the first hello or its record claims more than TLS or servers allow: the walk ends
+    };
+
+    Olay ekle(Baytlar yeni);
+    // How many bytes of the last ekle's argument were read.
+    std::size_t tuketilen = 0;
+
+    // The hello being collected, or the last whole one until the next
+    // begins: the header of the stream's first handshake record (for a
+    // later hello, of the record it started in), then its handshake
+    // bytes from every record in order, so that it reads as one record
+    // (_sni_oku does not look at the header's length field).
+    std::vector<std::uint8_t> merhaba;
+    // The size merhaba has once the hello is whole; 0 while its handshake
+    // header is not in yet.
+    std::size_t beklenen = 0;
+    int merhaba_sayisi = 0;  // whole hellos read so far
+
+    bool bitti() const { return bitti_; }
+    // Whether the walk stands between two records with nothing half read.
+    bool kayit_sinirinda() const { return kayit_kalan_ == 0 && baslik_dolu_ == 0 && mesaj_ != Mesaj::Topla; }
+    // Frees the hello once the caller has judged it.
+    void merhabayi_birak() {
+        if (mesaj_ != Mesaj::Topla) std::vector<std::uint8_t>().swap(merhaba);
+    }
+
+private:
+    enum class Mesaj { Basta, Topla, Atla };
+    Olay _bitir(Olay olay) {
+        bitti_ = true;
+        return olay;
+    }
+    Olay _baslik_bitti();
+    Olay _govde(Baytlar veri);
+
+    std::array<std::uint8_t, 5> baslik_{};  // the record header being read
+    std::size_t baslik_dolu_ = 0;
+    std::array<std::uint8_t, 5> kayit_basligi_{};  // the header of the record being read
+    std::array<std::uint8_t, 5> ilk_baslik_{};  // of the first handshake record
+    bool ilk_baslik_var_ = false;
+    std::size_t kayit_kalan_ = 0;                  // bytes of that record still to come
+    Mesaj mesaj_ = Mesaj::Basta;
+    bool bitti_ = false;
+};
+
+// The first ClientHello of a TCP stream, collected from the stream's first
+// byte on, in order (see IstemciAkisi).
 struct MerhabaToplama {
     enum class Durum {
         Eksik,         // the hello goes on: more bytes are needed
@@ -133,25 +205,19 @@ struct MerhabaToplama {
         Kesik,         // a record of another kind came before the hello's end
     };
 
+    MerhabaToplama() = default;
+    MerhabaToplama(const MerhabaToplama&) = delete;
+    MerhabaToplama& operator=(const MerhabaToplama&) = delete;
+
     // Adds the stream's next bytes; the state after them. Once the state is
     // no longer Eksik nothing more is added: bytes past the hello are never
     // kept, and the buffer never grows past the hello's own length. How the
     // stream is cut into calls changes nothing.
     Durum ekle(Baytlar yeni);
 
-    // The first record's header, then the handshake bytes of every record in
-    // order, so that the hello reads as one record (_sni_oku does not look
-    // at the header's length field).
-    std::vector<std::uint8_t> tampon;
-    // The size tampon has once the hello is whole: 5 + 4 + the length in the
-    // handshake header; 0 while that header is not in yet.
-    int beklenen = 0;
+    IstemciAkisi akis;
+    std::vector<std::uint8_t>& tampon = akis.merhaba;
     Durum durum = Durum::Eksik;
-
-private:
-    std::array<std::uint8_t, 5> baslik_{};  // the record header being read
-    std::size_t baslik_dolu_ = 0;           // how much of it has come
-    std::size_t kayit_kalan_ = 0;           // bytes of the current record still to come
 };
 
 // The question type of the first question of a DNS message (the UDP payload),
@@ -181,5 +247,11 @@ bool saglama_toplamlarini_hesapla(std::span<std::uint8_t> paket);
 // are not a whole TCP packet (a fragment, another protocol, malformed).
 // Sending it towards the local program is the packet channel's job.
 std::optional<std::vector<std::uint8_t>> _rst_paketi(Baytlar paket);
+
+// Writes into hedef the headers of a whole TCP packet (b: what basligi_oku
+// read of paket) as the empty segment that would follow it: no payload, the
+// IP length fitted, the sequence number moved past the payload. Its
+// _rst_paketi is the reset of the connection as that packet left it.
+void _bos_segment(Baytlar paket, const PaketBasligi& b, std::vector<std::uint8_t>& hedef);
 
 }  // namespace vesk::site_engelleyici

@@ -60,22 +60,29 @@ bool yonetici_mi();
 
 // --- The blocker ----------------------------------------------------------------
 
-// What the packet channel diverts: outgoing TCP with payload to port 443
-// (HTTPS), and outgoing UDP to port 443 (QUIC) or 53 (DNS).
+// What the packet channel diverts: outgoing TCP to port 443 (HTTPS) with
+// payload, and its opening SYNs, which tell a new connection from an old one
+// on the same four values; outgoing UDP to port 443 (QUIC) or 53 (DNS).
 inline constexpr char FILTRE[] =
-    "outbound and ((tcp.DstPort == 443 and tcp.PayloadLength > 0) or udp.DstPort == 443 or udp.DstPort == 53)";
+    "outbound and ((tcp.DstPort == 443 and (tcp.PayloadLength > 0 or tcp.Syn)) or udp.DstPort == 443 or udp.DstPort == 53)";
 
 // Bounds of the flow records a run keeps, so that a flood of new connections
 // cannot make it hold memory without end. At most AKIS_EN_FAZLA records: a
-// new connection beyond them first makes room by dropping the oldest ones
-// (those longest without a packet). A record collects the ClientHello and no
-// byte past it. A TLS record longer than TLS allows (MERHABA_EN_FAZLA_BAYT
-// with its header), or a hello longer than servers accept
-// (MERHABA_MESAJI_EN_FAZLA_BAYT), is judged at once, as one whose server
-// name cannot be read. All records together hold at most
+// new connection beyond them first makes room by ending the oldest ones
+// (those longest without a packet); a record that ends before its
+// connection was let go is judged on what it holds, never let go unjudged.
+// A record keeps the client's stream from its start until the connection is
+// let go, which happens once the server has answered and the client has
+// moved past its hellos. A TLS record longer than TLS allows
+// (MERHABA_EN_FAZLA_BAYT with its header), or a hello longer than servers
+// accept (MERHABA_MESAJI_EN_FAZLA_BAYT), is judged at once, as one whose
+// server name cannot be read. All records together hold at most
 // AKIS_BAYT_EN_FAZLA bytes: a record that would take more is judged at once
 // on the part it holds (see the packet loop).
 inline constexpr std::size_t AKIS_EN_FAZLA = 4096;
+// Connections cut while no packet of theirs was at hand are remembered, so
+// that their next packet is reset too: at most this many, the oldest going.
+inline constexpr std::size_t MEZAR_EN_FAZLA = 4 * AKIS_EN_FAZLA;
 inline constexpr std::size_t AKIS_BAYT_EN_FAZLA = std::size_t{32} << 20;
 
 // The counters and the error text as one consistent copy.

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <pthread.h>
@@ -28,8 +29,14 @@ using platform::Paket;
 using platform::PaketKanali;
 using platform::PaketKanaliHatasi;
 
-// A flow record that has seen no packet for this long is dropped.
+// A flow record that has seen no packet for this long ends (see _bitir).
 constexpr double AKIS_OMRU_SN = 30;
+// A hello that offers early data lets the client send application data
+// before the answer. A server that answers with a HelloRetryRequest skips
+// such data (up to a limit of its own) while it waits for the second hello,
+// so such a connection is let go only once more than any server skips has
+// come after the answer.
+constexpr std::size_t ERKEN_VERI_SINIRI = std::size_t{64} << 10;
 // How long after the start open connections are still reset.
 constexpr double SIFIRLAMA_SN = 120;
 // Flow records are cleaned up at most this often, when a packet comes.
@@ -62,6 +69,14 @@ bool bos_ilk_kayit(Baytlar veri) { return veri.size() >= 5 && veri[3] == 0 && ve
 bool merhaba_olabilir(Baytlar veri) {
     if (veri.empty() || veri[0] != 22) return false;
     return veri.size() < 6 || bos_ilk_kayit(veri) || veri[5] == 1;
+}
+
+// Whether a segment may open a connection's stream when no record follows
+// it: a hello start, or a ChangeCipherSpec or alert record (which servers
+// skip before the hello) in plain text.
+bool akis_baslatir(Baytlar veri) {
+    if (merhaba_olabilir(veri)) return true;
+    return !veri.empty() && (veri[0] == 20 || veri[0] == 21) && (veri.size() < 2 || veri[1] == 3);
 }
 
 // The same, in plain text: the record and, where the segment holds it, the
@@ -163,17 +178,22 @@ public:
     }
 
 private:
-    // The flow record with where its own stream began, so that a retransmission
-    // of the connection's first segment is told from a new connection on the
-    // same four values.
-    struct AkisKaydi {
-        Akis akis;
-        std::uint32_t ilk_seq = 0;
+    using Akislar = std::unordered_map<BaglantiAnahtari, Akis, BaglantiOzeti>;
+
+    // A connection that was cut while no packet of it was at hand: the reset
+    // sent then may have missed, so its next packet gets one too. A SYN with
+    // another initial sequence number opens a new connection on the key.
+    struct Mezar {
+        std::optional<std::uint32_t> isn;
+        std::uint64_t no = 0;
     };
 
-    std::unordered_map<BaglantiAnahtari, AkisKaydi, BaglantiOzeti> akislar_;
+    Akislar akislar_;
     // What the records' buffers hold together, in allocated bytes.
     std::size_t tutulan_bayt_ = 0;
+    std::unordered_map<BaglantiAnahtari, Mezar, BaglantiOzeti> mezarlar_;
+    std::deque<std::pair<BaglantiAnahtari, std::uint64_t>> mezar_sirasi_;
+    std::uint64_t mezar_no_ = 0;
 
     // Opens the channel and runs the loop; the error to report, none after a
     // stop request.
@@ -205,10 +225,11 @@ private:
     // a stop request ends it through the receive that the closed channel
     // fails.
     void _dongu(PaketKanali& kanal) {
+        kanal_ = &kanal;
         son_temizlik_ = saat_.monotonik();
         while (!calisma_->dur.load()) {
             const Paket paket = kanal.al();
-            if (_isle(kanal, paket)) _temizle();
+            if (_isle(kanal, paket)) _temizle(kanal);
         }
     }
 
@@ -232,48 +253,264 @@ private:
         }
 
         const BaglantiAnahtari anahtar = *akis_anahtari(*baslik);
-        const std::uint32_t seq = _veri_seq(*baslik->tcp);
-        const bool merhaba = merhaba_olabilir(veri);
-        auto yer = akislar_.find(anahtar);
-        if (yer != akislar_.end() && merhaba && _yeni_baglanti_mi(yer->second, seq, veri)) {
-            _sil(yer);
-            yer = akislar_.end();
-        }
-        if (yer == akislar_.end()) {
-            if (!merhaba) return _kayitsiz(kanal, paket, anahtar, mola);
-            if (akislar_.size() >= AKIS_EN_FAZLA) _yer_ac();
-            yer = akislar_.insert_or_assign(anahtar, AkisKaydi{Akis(seq, veri, saat_), seq}).first;
-            tutulan_bayt_ += yer->second.akis.tampon.capacity();
-        } else {
-            _ekle(yer->second.akis, seq, veri);
-        }
-
-        Akis& akis = yer->second.akis;
-        if (akis.durum == Akis::Durum::MerhabaDegil) {
-            // No hello after all: the connection goes on as one without a
-            // record.
-            _sil(yer);
-            return _kayitsiz(kanal, paket, anahtar, mola);
-        }
-        akis.zaman = saat_.monotonik();
-        if (!akis.engel && (akis.durum != Akis::Durum::Eksik || tutulan_bayt_ > AKIS_BAYT_EN_FAZLA)) {
-            const auto ad = _karar_ver(akis, anahtar);
-            if (*akis.engel && !mola) {
-                if (ad) _say(*ad);
-                _sifirla(kanal, paket);
-                return false;
+        const TcpBasligi& tcp = *baslik->tcp;
+        const bool syn = (tcp.bayraklar & TCP_SYN) != 0;
+        if (const auto m = mezarlar_.find(anahtar); m != mezarlar_.end()) {
+            if (syn && m->second.isn != tcp.seq) {
+                mezarlar_.erase(m);
+            } else {
+                if (!mola) {
+                    _sifirla(kanal, paket);
+                    return false;
+                }
+                _karar(kanal, paket, true);
+                return true;
             }
         }
-        if (akis.engel == false) {
-            // Allowed for good: the connection's later packets would all be
-            // forwarded, so the channel may let them pass without us. A
-            // connection decided blocked is never let go, not even during a
-            // break: once the break ends its packets are dropped again.
+
+        auto yer = akislar_.find(anahtar);
+        if (syn) {
+            // The opening tells a new connection from an old one on the same
+            // four values, wherever its sequence numbers fall; a SYN sent
+            // again keeps its record.
+            calisma_->sifirlanacak.erase(anahtar);
+            if (yer == akislar_.end() || yer->second.isn != tcp.seq) {
+                if (yer != akislar_.end()) _sil(yer);
+                yer = _yeni_kayit(anahtar, tcp.seq + 1, tcp.seq);
+            }
+        } else if (yer == akislar_.end()) {
+            if (!akis_baslatir(veri)) return _kayitsiz(kanal, paket, anahtar, mola);
+            yer = _yeni_kayit(anahtar, tcp.seq, std::nullopt);
+        } else if (!yer->second.isn && acik_merhaba_olabilir(veri) && _yeni_baglanti_mi(yer->second, tcp.seq)) {
+            _sil(yer);
+            yer = _yeni_kayit(anahtar, tcp.seq, std::nullopt);
+        }
+
+        Akis& akis = yer->second;
+        akis.zaman = saat_.monotonik();
+        if (akis.engel == true) {
+            // A connection decided blocked is never let go, not even during
+            // a break: once the break ends its packets are dropped again.
+            _karar(kanal, paket, mola);
+            return true;
+        }
+        if (akis.birakildi) {
             _gonder([&] { kanal.gecir_ve_birak(paket); });
             return true;
         }
-        _karar(kanal, paket, akis.engel != true || mola);
+        {
+            const std::size_t once = akis.son_baslik.capacity();
+            _bos_segment(paket.veri, *baslik, akis.son_baslik);
+            tutulan_bayt_ += akis.son_baslik.capacity() - once;
+        }
+        // The server's kernel takes urgent data out of the stream, so what
+        // the server reads is not what we would judge.
+        if ((tcp.bayraklar & TCP_URG) != 0 || tcp.acil_isaretci != 0) {
+            return _okunamaz(kanal, paket, yer, std::nullopt, mola);
+        }
+        if (akis.engel == false && !akis.cevaplandi && (tcp.bayraklar & TCP_ACK) != 0 &&
+            static_cast<std::int32_t>(tcp.ack - akis.merhaba_acki) > 0) {
+            akis.cevaplandi = true;
+        }
+
+        if (!veri.empty()) {
+            std::uint32_t konum = _veri_seq(tcp) - akis.baslangic;
+            Baytlar yeni = veri;
+            if (konum >= 0x80000000u) {
+                // Bytes before the stream's start are none of the server's.
+                const std::uint32_t once = 0u - konum;
+                if (once >= yeni.size()) {
+                    _karar(kanal, paket, true);
+                    return true;
+                }
+                yeni = yeni.subspan(once);
+                konum = 0;
+            }
+            if (konum > akis.ham.size()) {
+                // After a gap: the server would keep it aside, and we could
+                // not read it in order. Dropped, the client sends it again
+                // once the gap is filled.
+                _karar(kanal, paket, mola);
+                return true;
+            }
+            const std::size_t ortak = std::min<std::size_t>(yeni.size(), akis.ham.size() - konum);
+            if (!std::equal(yeni.begin(), yeni.begin() + static_cast<std::ptrdiff_t>(ortak),
+                            akis.ham.begin() + konum)) {
+                // The same sequence numbers with other bytes: one of the two
+                // versions never reached the server, and we cannot tell
+                // which.
+                return _okunamaz(kanal, paket, yer, _baska_surumde_ad(akis, yer->first, konum, yeni), mola);
+            }
+            if (ortak < yeni.size()) {
+                const int sonuc = _oku(kanal, paket, yer, yeni.subspan(ortak), tcp.ack, mola);
+                if (sonuc != 0) return sonuc > 0;
+            }
+        }
+        if (akis.engel == false && akis.cevaplandi && akis.sonrasi &&
+            (!akis.erken_veri || akis.erken_bayt > ERKEN_VERI_SINIRI)) {
+            // The server has taken the hello and the client has moved on:
+            // no hello can come any more. The connection's later packets
+            // would all be forwarded, so the channel may let them pass
+            // without us.
+            _birak(akis);
+            _gonder([&] { kanal.gecir_ve_birak(paket); });
+            return true;
+        }
+        if (tutulan_bayt_ > AKIS_BAYT_EN_FAZLA) return _bitir(kanal, yer, &paket, mola);
+        _karar(kanal, paket, true);
         return true;
+    }
+
+    // Adds the stream's new bytes to the record and walks them, judging
+    // every hello. 0: go on with the packet; otherwise the packet has had
+    // its verdict, and the value is what _isle returns (1 true, -1 false).
+    int _oku(PaketKanali& kanal, const Paket& paket, Akislar::iterator yer, Baytlar ek, std::uint32_t ack, bool mola) {
+        Akis& akis = yer->second;
+        std::size_t once = akis.tutulan();
+        const auto say = [&] {
+            tutulan_bayt_ = tutulan_bayt_ - once + akis.tutulan();
+            once = akis.tutulan();
+        };
+        akis.ham.insert(akis.ham.end(), ek.begin(), ek.end());
+        akis.gorulen += static_cast<std::uint32_t>(ek.size());
+        while (!ek.empty() && !akis.istemci.bitti()) {
+            const auto olay = akis.istemci.ekle(ek);
+            if (akis.sonrasi) akis.erken_bayt += akis.istemci.tuketilen;
+            ek = ek.subspan(akis.istemci.tuketilen);
+            if (olay == IstemciAkisi::Olay::Yok) continue;
+            if (olay == IstemciAkisi::Olay::Diger) {
+                if (akis.cevaplandi) akis.sonrasi = true;
+                continue;
+            }
+            if (olay == IstemciAkisi::Olay::MerhabaDegil && akis.istemci.merhaba_sayisi > 0) continue;
+            say();
+            if (olay == IstemciAkisi::Olay::MerhabaDegil) {
+                // No hello after all: the connection goes on as one without
+                // a record.
+                const BaglantiAnahtari anahtar = yer->first;
+                _sil(yer);
+                return _kayitsiz(kanal, paket, anahtar, mola) ? 1 : -1;
+            }
+            // A hello that is not whole is judged on the part it holds; one
+            // longer than servers accept has no name we would read.
+            const bool butun = olay == IstemciAkisi::Olay::Merhaba;
+            const bool okunur = olay != IstemciAkisi::Olay::CokUzun;
+            const Karar karar = _karar_ver(akis, yer->first, okunur ? _sni_oku(akis.istemci.merhaba) : std::nullopt,
+                                           olay == IstemciAkisi::Olay::Kesik);
+            akis.istemci.merhabayi_birak();
+            if (!butun) std::vector<std::uint8_t>().swap(akis.istemci.merhaba);
+            say();
+            if (*akis.engel) return _kes(kanal, paket, yer, karar.ad, mola);
+            if (karar.birak || !butun) {
+                // Nothing more to judge: no other hello of this owner would
+                // be cut, or the walk has ended.
+                _birak(akis);
+                _gonder([&] { kanal.gecir_ve_birak(paket); });
+                return 1;
+            }
+            akis.merhaba_acki = ack;
+            akis.cevaplandi = false;
+            akis.sonrasi = false;
+            akis.erken_bayt = 0;
+        }
+        say();
+        return 0;
+    }
+
+    struct Karar {
+        std::optional<QString> ad;  // the name to count when cut
+        bool birak = false;         // allowed whatever else the connection sends
+    };
+
+    // Decides the connection from one of its hellos and stores it in
+    // akis.engel. adsiz_engel: the hello is not whole (the records' bytes
+    // reached their bound, or another record broke into it), so without a
+    // name it is cut, as no server would take what it sent.
+    Karar _karar_ver(Akis& akis, const BaglantiAnahtari& anahtar, const std::optional<std::string>& sni,
+                     bool adsiz_engel) {
+        Karar karar;
+        bool engel = false;
+        if (calisma_->izin_modu) {
+            if (!sni || sni->empty()) {
+                // A browser must not reach an unnamed site by leaving the
+                // name out; there is nothing to count it under.
+                engel = _tarayici_mi(calisma_->akis.get(), anahtar);
+                karar.birak = !engel;
+            } else {
+                const QString ad = QString::fromUtf8(*sni);
+                karar.ad = _izin_disi(calisma_->siteler, calisma_->akis.get(), ad, anahtar);
+                engel = karar.ad.has_value();
+                // Not covered and still allowed: its owner is no browser.
+                karar.birak = !engel && !_eslesen(calisma_->siteler, ad);
+            }
+        } else if (sni) {
+            karar.ad = _eslesen(calisma_->siteler, QString::fromUtf8(*sni));
+            engel = karar.ad.has_value();
+        } else {
+            engel = adsiz_engel;
+        }
+        if (_erken_veri_var(akis)) akis.erken_veri = true;
+        akis.engel = engel;
+        if (karar.ad && karar.ad->isEmpty()) karar.ad.reset();
+        return karar;
+    }
+
+    static bool _erken_veri_var(const Akis& akis) {
+        const auto& m = akis.istemci.merhaba;
+        return akis.istemci.beklenen > 0 && m.size() == akis.istemci.beklenen && _uzanti_var(m, EXT_ERKEN_VERI);
+    }
+
+    // Cuts the connection whose packet this is: counted under ad, reset
+    // unless during a break. What _isle returns.
+    int _kes(PaketKanali& kanal, const Paket& paket, Akislar::iterator yer, const std::optional<QString>& ad, bool mola) {
+        yer->second.engel = true;
+        _birak(yer->second);
+        if (mola) {
+            _karar(kanal, paket, true);
+            return 1;
+        }
+        if (ad) _say(*ad);
+        _sifirla(kanal, paket);
+        return -1;
+    }
+
+    // A connection whose stream the server reads otherwise than we would:
+    // cut as one whose name cannot be read (ad: a blocked name one version
+    // carried). In allow-list mode only a browser is held to that; any other
+    // owner is let go.
+    bool _okunamaz(PaketKanali& kanal, const Paket& paket, Akislar::iterator yer, std::optional<QString> ad, bool mola) {
+        if (calisma_->izin_modu && !_tarayici_mi(calisma_->akis.get(), yer->first)) {
+            yer->second.engel = false;
+            _birak(yer->second);
+            _gonder([&] { kanal.gecir_ve_birak(paket); });
+            return true;
+        }
+        return _kes(kanal, paket, yer, ad, mola) > 0;
+    }
+
+    // The blocked name, if any, that a hello of the stream carries when its
+    // bytes from konum on are yeni instead of what came first.
+    std::optional<QString> _baska_surumde_ad(const Akis& akis, const BaglantiAnahtari& anahtar, std::uint32_t konum,
+                                            Baytlar yeni) {
+        std::vector<std::uint8_t> akim(akis.ham.begin(), akis.ham.begin() + konum);
+        akim.insert(akim.end(), yeni.begin(), yeni.end());
+        IstemciAkisi yurutucu;
+        Baytlar kalan = akim;
+        for (;;) {
+            const auto olay = yurutucu.ekle(kalan);
+            kalan = kalan.subspan(yurutucu.tuketilen);
+            const bool son = olay == IstemciAkisi::Olay::Yok || yurutucu.bitti();
+            if (olay == IstemciAkisi::Olay::Merhaba || son) {
+                if (const auto sni = _sni_oku(yurutucu.merhaba)) {
+                    const QString ad = QString::fromUtf8(*sni);
+                    auto engellenen = calisma_->izin_modu
+                                          ? _izin_disi(calisma_->siteler, calisma_->akis.get(), ad, anahtar)
+                                          : _eslesen(calisma_->siteler, ad);
+                    if (engellenen && !engellenen->isEmpty()) return engellenen;
+                }
+            }
+            if (son) return std::nullopt;
+        }
     }
 
     // A packet of a connection without a record: the one reset of a
@@ -287,112 +524,139 @@ private:
         return true;
     }
 
+    Akislar::iterator _yeni_kayit(const BaglantiAnahtari& anahtar, std::uint32_t baslangic,
+                                  std::optional<std::uint32_t> isn) {
+        if (akislar_.size() >= AKIS_EN_FAZLA) _yer_ac();
+        const auto yer = akislar_.insert_or_assign(anahtar, Akis(baslangic, isn, saat_)).first;
+        tutulan_bayt_ += yer->second.tutulan();
+        return yer;
+    }
+
+    // Forgets a record and what it held.
+    void _sil(Akislar::iterator yer) {
+        tutulan_bayt_ -= yer->second.tutulan();
+        akislar_.erase(yer);
+    }
+
+    // Nothing more of the connection is read: its buffers go.
+    void _birak(Akis& akis) {
+        tutulan_bayt_ -= akis.tutulan();
+        akis.birakildi = !akis.engel.value_or(false);
+        // Swapped with empty ones: assigning {} would keep the capacity.
+        std::vector<std::uint8_t>().swap(akis.ham);
+        std::vector<std::uint8_t>().swap(akis.istemci.merhaba);
+        std::vector<std::uint8_t>().swap(akis.son_baslik);
+        tutulan_bayt_ += akis.tutulan();
+    }
+
     // The sequence number of the segment's first data byte. A SYN (one that
     // carries data, as with TCP Fast Open) takes one number for itself.
     static std::uint32_t _veri_seq(const TcpBasligi& tcp) {
         return tcp.seq + ((tcp.bayraklar & TCP_SYN) != 0 ? 1u : 0u);
     }
 
-    // Forgets a record and what it held.
-    void _sil(decltype(akislar_)::iterator yer) {
-        tutulan_bayt_ -= yer->second.akis.tampon.capacity();
-        akislar_.erase(yer);
+    // A ClientHello start on a key whose record did not see the opening SYN
+    // is a new connection on the same four values when it lies outside what
+    // the record has seen of its own stream: retransmissions of the old
+    // connection start inside it, and its in-order continuation at its end.
+    static bool _yeni_baglanti_mi(const Akis& akis, std::uint32_t seq) {
+        return seq - akis.baslangic > akis.gorulen;
     }
 
-    // Drops the records no packet has come for in AKIS_OMRU_SN.
-    void _eskileri_sil(double simdi) {
-        std::erase_if(akislar_, [&](const auto& girdi) {
-            if (simdi - girdi.second.akis.zaman <= AKIS_OMRU_SN) return false;
-            tutulan_bayt_ -= girdi.second.akis.tampon.capacity();
+    // A record ends without a packet of its connection at hand: it lived
+    // too long without one, or makes room for others. What it holds decides:
+    // - a hello not yet judged is judged on its part (a name decides; none,
+    //   and nothing there to read, cuts); nothing of a stream yet: the
+    //   record just goes;
+    // - a connection whose hellos were all allowed but that has not been
+    //   let go may still send one, and our record of where it stands goes:
+    //   only when it stands between records and offered no early data can
+    //   a later hello still be told (a new segment must then start one),
+    //   otherwise it is cut;
+    // - a cut connection is remembered as such.
+    // A connection cut here gets a reset built from its last packet, and its
+    // next packet another one. With paket the record is the one of that
+    // packet (the records' bytes reached their bound): its verdict follows
+    // (what _isle returns).
+    bool _bitir(PaketKanali& kanal, Akislar::iterator yer, const Paket* paket, bool mola) {
+        Akis& akis = yer->second;
+        bool kes = false;
+        bool karar_simdi = false;
+        std::optional<QString> ad;
+        if (akis.engel == true) {
+            kes = true;
+        } else if (akis.birakildi) {
+        } else if (!akis.engel) {
+            if (!akis.ham.empty()) {
+                const Karar karar = _karar_ver(akis, yer->first, _sni_oku(akis.istemci.merhaba), true);
+                kes = *akis.engel;
+                ad = karar.ad;
+                karar_simdi = true;
+            }
+        } else {
+            kes = !akis.istemci.kayit_sinirinda() || akis.erken_veri;
+        }
+        if (paket != nullptr) {
+            if (kes) return _kes(kanal, *paket, yer, ad, mola) > 0;
+            if (karar_simdi) {
+                // Judged now by the name in the part it holds: allowed.
+                _birak(akis);
+                _gonder([&] { kanal.gecir_ve_birak(*paket); });
+                return true;
+            }
+            _sil(yer);
+            _karar(kanal, *paket, true);
             return true;
-        });
+        }
+        if (kes && !mola) {
+            if (ad) _say(*ad);
+            if (!akis.son_baslik.empty()) {
+                if (const auto rst = _rst_paketi(akis.son_baslik)) _gonder([&] { kanal.enjekte_et(Paket{}, *rst); });
+            }
+        }
+        const BaglantiAnahtari anahtar = yer->first;
+        const auto isn = akis.isn;
+        _sil(yer);
+        if (kes) _mezara(anahtar, isn);
+        return true;
     }
 
-    // A ClientHello start on a key that already has a record is a new
-    // connection on the same four values when it is plain text and lies
-    // outside what the record has seen of its own stream: retransmissions of
-    // the old connection start inside it, and its in-order continuation at
-    // its end.
-    static bool _yeni_baglanti_mi(const AkisKaydi& kayit, std::uint32_t seq, Baytlar veri) {
-        if (!acik_merhaba_olabilir(veri)) return false;
-        const std::uint32_t gorulen = kayit.akis.sonraki_seq - kayit.ilk_seq;
-        return seq - kayit.ilk_seq > gorulen;
+    void _mezara(const BaglantiAnahtari& anahtar, std::optional<std::uint32_t> isn) {
+        const std::uint64_t no = ++mezar_no_;
+        mezarlar_.insert_or_assign(anahtar, Mezar{isn, no});
+        mezar_sirasi_.emplace_back(anahtar, no);
+        while (mezar_sirasi_.size() > MEZAR_EN_FAZLA) {
+            const auto [eski, eski_no] = mezar_sirasi_.front();
+            mezar_sirasi_.pop_front();
+            const auto m = mezarlar_.find(eski);
+            if (m != mezarlar_.end() && m->second.no == eski_no) mezarlar_.erase(m);
+        }
     }
 
-    // Feeds the record what the segment brings past the reassembly point. A
-    // segment that starts there adds all of it; a retransmission that starts
-    // earlier and reaches beyond adds only its new bytes; one that ends
-    // before it, or starts after a gap, adds nothing.
-    void _ekle(Akis& akis, std::uint32_t seq, Baytlar veri) {
-        if (akis.engel) return;
-        // How far the segment starts before the reassembly point; a segment
-        // after a gap wraps round to a huge value.
-        const std::uint32_t geride = akis.sonraki_seq - seq;
-        if (geride >= veri.size()) return;
-        akis.sonraki_seq = seq + static_cast<std::uint32_t>(veri.size());
-        const std::size_t once = akis.tampon.capacity();
-        akis.ekle(veri.subspan(geride));
-        tutulan_bayt_ += akis.tampon.capacity() - once;
+    // Ends the records no packet has come for in AKIS_OMRU_SN.
+    void _eskileri_bitir(PaketKanali& kanal, double simdi) {
+        std::vector<BaglantiAnahtari> eskiler;
+        for (const auto& [anahtar, akis] : akislar_) {
+            if (simdi - akis.zaman > AKIS_OMRU_SN) eskiler.push_back(anahtar);
+        }
+        const bool mola = ortak_->mola.load();
+        for (const auto& anahtar : eskiler) _bitir(kanal, akislar_.find(anahtar), nullptr, mola);
     }
 
-    // At the bound: the records no packet has come for longest go, an eighth
-    // of them at a time, so that a flood costs one pass over them per many
-    // new connections rather than one per connection.
+    // At the bound: the records no packet has come for longest end, an
+    // eighth of them at a time, so that a flood costs one pass over them
+    // per many new connections rather than one per connection.
     void _yer_ac() {
-        _eskileri_sil(saat_.monotonik());
+        PaketKanali& kanal = *kanal_;
+        _eskileri_bitir(kanal, saat_.monotonik());
         if (akislar_.size() < AKIS_EN_FAZLA) return;
         std::vector<std::pair<double, BaglantiAnahtari>> yaslar;
         yaslar.reserve(akislar_.size());
-        for (const auto& [anahtar, kayit] : akislar_) yaslar.emplace_back(kayit.akis.zaman, anahtar);
+        for (const auto& [anahtar, akis] : akislar_) yaslar.emplace_back(akis.zaman, anahtar);
         const std::size_t giden = std::max<std::size_t>(1, AKIS_EN_FAZLA / 8);
         std::nth_element(yaslar.begin(), yaslar.begin() + static_cast<std::ptrdiff_t>(giden - 1), yaslar.end());
-        for (std::size_t i = 0; i < giden; ++i) _sil(akislar_.find(yaslar[i].second));
-    }
-
-    // Decides the flow from its hello; the name to count when it is cut,
-    // none when it passes or has no name to count under. A hello that is
-    // not whole (the records' bytes reached their bound, or another record
-    // broke into it) is judged on the part it holds: a name there counts as
-    // usual; without one it is cut, as no server would take what it sent.
-    std::optional<QString> _karar_ver(Akis& akis, const BaglantiAnahtari& anahtar) {
-        std::optional<std::string> sni;
-        bool adsiz_engel = false;
-        switch (akis.durum) {
-            case Akis::Durum::Tamam:
-                sni = _sni_oku(akis.tampon);
-                break;
-            case Akis::Durum::CokUzun:
-                // Longer than servers accept: no name we would read.
-                break;
-            case Akis::Durum::Eksik:
-            case Akis::Durum::Kesik:
-            case Akis::Durum::MerhabaDegil:
-                sni = _sni_oku(akis.tampon);
-                adsiz_engel = true;
-                break;
-        }
-        std::optional<QString> ad;
-        bool engel = false;
-        if (calisma_->izin_modu) {
-            if (!sni || sni->empty()) {
-                // A browser must not reach an unnamed site by leaving the
-                // name out; there is nothing to count it under.
-                engel = _tarayici_mi(calisma_->akis.get(), anahtar);
-            } else {
-                ad = _izin_disi(calisma_->siteler, calisma_->akis.get(), QString::fromUtf8(*sni), anahtar);
-                engel = ad.has_value();
-            }
-        } else if (sni) {
-            ad = _eslesen(calisma_->siteler, QString::fromUtf8(*sni));
-            engel = ad.has_value();
-        } else {
-            engel = adsiz_engel;
-        }
-        akis.engel = engel;
-        tutulan_bayt_ -= akis.tampon.capacity();
-        std::vector<std::uint8_t>().swap(akis.tampon);
-        if (ad && ad->isEmpty()) ad.reset();
-        return ad;
+        const bool mola = ortak_->mola.load();
+        for (std::size_t i = 0; i < giden; ++i) _bitir(kanal, akislar_.find(yaslar[i].second), nullptr, mola);
     }
 
     void _say(const QString& ad) {
@@ -465,11 +729,11 @@ private:
         gunlukcu().bilgi(QStringLiteral("Paketler yeniden gönderiliyor"));
     }
 
-    void _temizle() {
+    void _temizle(PaketKanali& kanal) {
         const double simdi = saat_.monotonik();
         if (simdi - son_temizlik_ <= TEMIZLIK_ARALIGI_SN) return;
         son_temizlik_ = simdi;
-        _eskileri_sil(simdi);
+        _eskileri_bitir(kanal, simdi);
         if (!calisma_->sifirlanacak.empty() && simdi > calisma_->sifirlama_sonu) calisma_->sifirlanacak.clear();
         std::lock_guard k(ortak_->kilit);
         son_sayimi_buda(ortak_->son_sayim, simdi);
@@ -478,6 +742,7 @@ private:
     const std::shared_ptr<Ortak> ortak_;
     const std::shared_ptr<Calisma> calisma_;
     const Saat& saat_;
+    PaketKanali* kanal_ = nullptr;  // the open channel, while the loop runs
     double son_temizlik_ = 0;
     long gonderme_hatasi_ = 0;
     // Since when every send has failed; none while sends go through.

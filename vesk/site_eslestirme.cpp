@@ -71,10 +71,8 @@ void son_sayimi_buda(SonSayim& son_sayim, double simdi) {
     });
 }
 
-Akis::Akis(std::uint32_t seq, Baytlar veri, const Saat& saat)
-    : sonraki_seq(seq + static_cast<std::uint32_t>(veri.size())), zaman(saat.monotonik()) {
-    ekle(veri);
-}
+Akis::Akis(std::uint32_t baslangic_, std::optional<std::uint32_t> isn_, const Saat& saat)
+    : baslangic(baslangic_), isn(isn_), zaman(saat.monotonik()) {}
 
 std::size_t BaglantiOzeti::operator()(const BaglantiAnahtari& a) const noexcept {
     std::size_t ozet = std::hash<std::uint32_t>{}(static_cast<std::uint32_t>(a.yerel_port) << 16 | a.uzak_port);

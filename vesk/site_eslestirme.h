@@ -101,18 +101,45 @@ void son_sayimi_buda(SonSayim& son_sayim, double simdi);
 
 // --- Flow record ----------------------------------------------------------------
 
-// One TCP connection's ClientHello, collected in order from the start of its
-// stream (see MerhabaToplama), with where the stream stands and what was
-// decided.
-struct Akis : MerhabaToplama {
-    // veri is the payload of the connection's first segment, whose first
-    // byte the caller has found to be 22 (a handshake record); seq the
-    // sequence number of its first byte.
-    Akis(std::uint32_t seq, Baytlar veri, const Saat& saat);
+// One TCP connection as the packet loop follows it until it lets the
+// connection go: the client's stream from its first byte, walked for every
+// ClientHello it sends (see IstemciAkisi), and what has been decided.
+struct Akis {
+    // baslangic: the sequence number of the stream's first byte; isn: the
+    // initial sequence number, when the connection's SYN was seen.
+    Akis(std::uint32_t baslangic, std::optional<std::uint32_t> isn, const Saat& saat);
 
-    std::uint32_t sonraki_seq = 0;  // what the next in-order segment carries
-    std::optional<bool> engel;      // none: undecided; true: blocked; false: allowed
-    double zaman = 0;               // monotonic seconds of the last packet seen
+    IstemciAkisi istemci;
+    // The stream's bytes from baslangic on as they first came, so that a
+    // second sending of the same sequence numbers can be compared with them.
+    std::vector<std::uint8_t> ham;
+    std::uint32_t baslangic = 0;
+    // How much of the stream has come in order; unlike ham it stays when
+    // the connection is let go or cut.
+    std::uint32_t gorulen = 0;
+    std::optional<std::uint32_t> isn;
+    // None: no hello judged yet; true: cut; false: every hello so far allowed.
+    std::optional<bool> engel;
+    // Let go for good: nothing more is read of it.
+    bool birakildi = false;
+    // The acknowledgment number the client sent with the last hello judged,
+    // and whether a later one has moved past it: the server has answered.
+    std::uint32_t merhaba_acki = 0;
+    bool cevaplandi = false;
+    // Whether a record that is no hello came after the answer.
+    bool sonrasi = false;
+    // A hello that offered early data, and the bytes that came after the
+    // answer since.
+    bool erken_veri = false;
+    std::size_t erken_bayt = 0;
+    // The IP and TCP headers of the connection's last packet, so that it can
+    // be reset when no packet of it is at hand.
+    std::vector<std::uint8_t> son_baslik;
+    double zaman = 0;  // monotonic seconds of the last packet seen
+
+    std::uint32_t sonraki_seq() const { return baslangic + gorulen; }
+    // The bytes its buffers hold.
+    std::size_t tutulan() const { return ham.capacity() + istemci.merhaba.capacity() + son_baslik.capacity(); }
 };
 
 // --- Open connections ---------------------------------------------------------

@@ -92,7 +92,7 @@ namespace {
 
 // The only filter this backend can express: the site blocker's.
 constexpr char BILINEN_FILTRE[] =
-    "outbound and ((tcp.DstPort == 443 and tcp.PayloadLength > 0) or udp.DstPort == 443 or udp.DstPort == 53)";
+    "outbound and ((tcp.DstPort == 443 and (tcp.PayloadLength > 0 or tcp.Syn)) or udp.DstPort == 443 or udp.DstPort == 53)";
 
 constexpr char ZINCIR[] = "VARNOQUILL";
 constexpr char TABLO[] = "mangle";

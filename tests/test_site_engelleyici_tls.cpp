@@ -138,7 +138,7 @@ Fd baglan(const char* ip, std::uint16_t yerel_port = 0) {
     return f;
 }
 
-[[maybe_unused]] std::uint16_t yerel_port(const Fd& f) {
+std::uint16_t yerel_port(const Fd& f) {
     sockaddr_in a{};
     socklen_t boy = sizeof a;
     EXPECT_EQ(::getsockname(f.fd, reinterpret_cast<sockaddr*>(&a), &boy), 0);
@@ -193,7 +193,7 @@ bool bitti_mi(const Fd& f) {
 }
 
 // Reads one whole TLS record, at most GENIS; empty when none came whole.
-[[maybe_unused]] Bayt kayit_oku(const Fd& f) {
+Bayt kayit_oku(const Fd& f) {
     Bayt b;
     const auto son = std::chrono::steady_clock::now() + GENIS;
     while (std::chrono::steady_clock::now() < son) {
@@ -271,6 +271,13 @@ public:
     void unut() {
         std::lock_guard k(m_);
         adlar_.clear();
+    }
+    // Ends the server's side of every connection it holds. What has already
+    // arrived is still read: the stack hands out the bytes it holds before
+    // the end.
+    void baglantilari_bitir() {
+        std::lock_guard k(m_);
+        for (const int fd : acik_) ::shutdown(fd, SHUT_RDWR);
     }
 
 protected:
@@ -472,13 +479,15 @@ bool gercek_istemci(const Fd& f, const std::string& ad, const char* gruplar = nu
 // --- An attempt and its end ---------------------------------------------------------------
 
 // Waits until the server has read a hello naming ad, or the client's
-// connection has ended (the blocker's reset), whichever comes first. Then
-// the client leaves with a reset and the wait is for the server to be done
-// with every connection: what it has read by then is all it ever reads of
-// the attempt. No sleep decides anything.
-void denemeyi_bitir(Fd& istemci, const TlsSunucu& sunucu, const std::string& ad) {
+// connection has ended (the blocker's reset, which the server never
+// learns of), whichever comes first. Then the client leaves with a reset,
+// the server ends its side of every connection after reading what has
+// arrived, and the wait is for it to be done: what it has read by then is
+// all it ever reads of the attempt. No sleep decides anything.
+void denemeyi_bitir(Fd& istemci, TlsSunucu& sunucu, const std::string& ad) {
     vesk::test::kosulu_bekle([&] { return sunucu.gordu_mu(ad) || bitti_mi(istemci); }, GENIS, 5ms);
     sifirla_ve_kapat(istemci);
+    sunucu.baglantilari_bitir();
     EXPECT_TRUE(vesk::test::kosulu_bekle([&] { return sunucu.bosta_mi(); }, GENIS)) << "the server kept a connection";
 }
 
@@ -586,6 +595,447 @@ TEST_F(SiteEngelleyiciTls, AnUrgentByteBeforeOrInsideTheHelloDoesNotHideTheName)
     }
     izinli_gecer(sunucu);
     e.durdur();
+}
+
+// --- A decoy the server never takes ------------------------------------------------------
+
+// Three network namespaces in a row: this one (the client's, where the
+// blocker runs), a router's and the server's, joined by veth pairs:
+//
+//     client 192.0.2.1 -- 192.0.2.2 router 198.51.100.1 -- 198.51.100.2 server
+//
+// The addresses (documentation ranges) exist only inside these namespaces.
+constexpr char ISTEMCI_ADRESI[] = "192.0.2.1";
+constexpr char SUNUCU_ADRESI[] = "198.51.100.2";
+const QString IP = QStringLiteral("/sbin/ip");
+
+class YonlendiriciliAg {
+public:
+    // Builds it; the calling thread is back in this namespace afterwards.
+    void kur() {
+        asil_ = alan();
+        ASSERT_EQ(::unshare(CLONE_NEWNET), 0) << std::strerror(errno);
+        yonlendirici_ = alan();
+        ASSERT_EQ(::setns(asil_.fd, CLONE_NEWNET), 0) << std::strerror(errno);
+        ASSERT_EQ(::unshare(CLONE_NEWNET), 0) << std::strerror(errno);
+        sunucu_ = alan();
+        ASSERT_EQ(::setns(asil_.fd, CLONE_NEWNET), 0) << std::strerror(errno);
+
+        const QString yon = yol(yonlendirici_);
+        ip({"link", "add", "istemci0", "type", "veth", "peer", "name", "yonl0", "netns", yon});
+        ip({"link", "add", "yonl1", "type", "veth", "peer", "name", "sunucu0", "netns", yol(sunucu_)});
+        ip({"link", "set", "yonl1", "netns", yon});
+        ip({"addr", "add", "192.0.2.1/24", "dev", "istemci0"});
+        ip({"link", "set", "istemci0", "up"});
+        ip({"route", "add", "198.51.100.0/24", "via", "192.0.2.2"});
+        alaninda(yonlendirici_, [] {
+            ip({"addr", "add", "192.0.2.2/24", "dev", "yonl0"});
+            ip({"link", "set", "yonl0", "up"});
+            ip({"addr", "add", "198.51.100.1/24", "dev", "yonl1"});
+            ip({"link", "set", "yonl1", "up"});
+            Fd ayar(::open("/proc/sys/net/ipv4/ip_forward", O_WRONLY | O_CLOEXEC));
+            ASSERT_GE(ayar.fd, 0) << std::strerror(errno);
+            ASSERT_EQ(::write(ayar.fd, "1\n", 2), 2) << std::strerror(errno);
+        });
+        alaninda(sunucu_, [] {
+            ASSERT_NO_FATAL_FAILURE(vesk::test::loopback_ac());
+            ip({"addr", "add", "198.51.100.2/24", "dev", "sunucu0"});
+            ip({"link", "set", "sunucu0", "up"});
+            ip({"route", "add", "default", "via", "198.51.100.1"});
+        });
+    }
+
+    // Runs f with the calling thread in the server's namespace: the sockets
+    // it makes live there.
+    template <class F>
+    void sunucu_alaninda(F f) {
+        alaninda(sunucu_, f);
+    }
+
+private:
+    static Fd alan() {
+        Fd f(::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC));
+        EXPECT_GE(f.fd, 0) << std::strerror(errno);
+        return f;
+    }
+    // A path through which the ip tool opens a namespace this process holds.
+    static QString yol(const Fd& f) { return QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(f.fd); }
+    // The tool runs in the namespace of the calling thread.
+    static void ip(const QStringList& argumanlar) {
+        const auto s = vesk::platform::surec_hizmeti().arac_calistir(QStringList{QStringLiteral("ip")} + argumanlar, 10, IP);
+        ASSERT_EQ(s.cikis_kodu, 0) << argumanlar.join(' ').toStdString() << ": " << s.hata.toStdString();
+    }
+    template <class F>
+    void alaninda(const Fd& alan, F f) {
+        ASSERT_EQ(::setns(alan.fd, CLONE_NEWNET), 0) << std::strerror(errno);
+        f();
+        ASSERT_EQ(::setns(asil_.fd, CLONE_NEWNET), 0) << std::strerror(errno);
+    }
+
+    Fd asil_;
+    Fd yonlendirici_;
+    Fd sunucu_;
+};
+
+// Where the connection's next byte goes out and the next byte from the
+// server is expected. Read as root, through the kernel's repair mode for
+// moving connections, which leaves the connection as it was.
+std::pair<std::uint32_t, std::uint32_t> sira_numaralari(const Fd& f) {
+    std::uint32_t seq = 0;
+    std::uint32_t ack = 0;
+    socklen_t boy = sizeof seq;
+    int deger = TCP_REPAIR_ON;
+    EXPECT_EQ(::setsockopt(f.fd, IPPROTO_TCP, TCP_REPAIR, &deger, sizeof deger), 0) << std::strerror(errno);
+    deger = TCP_SEND_QUEUE;
+    EXPECT_EQ(::setsockopt(f.fd, IPPROTO_TCP, TCP_REPAIR_QUEUE, &deger, sizeof deger), 0) << std::strerror(errno);
+    EXPECT_EQ(::getsockopt(f.fd, IPPROTO_TCP, TCP_QUEUE_SEQ, &seq, &boy), 0) << std::strerror(errno);
+    deger = TCP_RECV_QUEUE;
+    EXPECT_EQ(::setsockopt(f.fd, IPPROTO_TCP, TCP_REPAIR_QUEUE, &deger, sizeof deger), 0) << std::strerror(errno);
+    EXPECT_EQ(::getsockopt(f.fd, IPPROTO_TCP, TCP_QUEUE_SEQ, &ack, &boy), 0) << std::strerror(errno);
+    deger = TCP_REPAIR_OFF_NO_WP;
+    EXPECT_EQ(::setsockopt(f.fd, IPPROTO_TCP, TCP_REPAIR, &deger, sizeof deger), 0) << std::strerror(errno);
+    return {seq, ack};
+}
+
+// The decoy: a segment of the client's connection at the sequence number of
+// its next byte, carrying yuk, that dies before it reaches the server's TLS
+// library: its TTL runs out at the router, or the server's stack drops it
+// for its checksum.
+struct Yem {
+    const char* ad;
+    std::uint8_t ttl = 64;
+    bool bozuk_saglama = false;
+};
+
+void yem_gonder(const Fd& istemci, const Yem& yem, const Bayt& yuk) {
+    namespace t = vesk::test;
+    const auto [seq, ack] = sira_numaralari(istemci);
+    Bayt p = {0x45, 0};
+    t::ekle16(p, static_cast<std::uint32_t>(40 + yuk.size()));
+    t::ekle16(p, 0x2727);
+    t::ekle16(p, 0x4000);
+    p.push_back(yem.ttl);
+    p.push_back(se::PROTOKOL_TCP);
+    t::ekle16(p, 0);
+    const sockaddr_in kaynak = adres(ISTEMCI_ADRESI, 0);
+    const sockaddr_in hedef = adres(SUNUCU_ADRESI, 0);
+    const auto* k = reinterpret_cast<const std::uint8_t*>(&kaynak.sin_addr);
+    const auto* h = reinterpret_cast<const std::uint8_t*>(&hedef.sin_addr);
+    p.insert(p.end(), k, k + 4);
+    p.insert(p.end(), h, h + 4);
+    t::ekle16(p, yerel_port(istemci));
+    t::ekle16(p, 443);
+    t::ekle32(p, seq);
+    t::ekle32(p, ack);
+    p.push_back(0x50);
+    p.push_back(static_cast<std::uint8_t>(se::TCP_PSH | se::TCP_ACK));
+    t::ekle16(p, 0xFFFF);
+    t::ekle16(p, 0);
+    t::ekle16(p, 0);
+    t::ekle(p, yuk);
+    ASSERT_TRUE(se::saglama_toplamlarini_hesapla(p));
+    if (yem.bozuk_saglama) p[20 + 16] ^= 0x5A;
+    Fd ham(::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_RAW));
+    ASSERT_GE(ham.fd, 0) << std::strerror(errno);
+    ASSERT_EQ(::sendto(ham.fd, p.data(), p.size(), 0, reinterpret_cast<const sockaddr*>(&hedef), sizeof hedef),
+              static_cast<ssize_t>(p.size()))
+        << std::strerror(errno);
+}
+
+// The harness, root in its namespace, sends the decoy (an evasion tool
+// would need the same rights); the client's real hello goes out after it
+// from an ordinary socket, on the same sequence numbers.
+TEST_F(SiteEngelleyiciTls, ADecoyHelloTheServerNeverTakesDoesNotDecideTheConnection) {
+    AG_ALANINDA();
+    if (!QFileInfo(IP).isExecutable()) ICERIDE_ATLA(IP.toStdString() + " is missing (package iproute2)");
+    YonlendiriciliAg ag;
+    ASSERT_NO_FATAL_FAILURE(ag.kur());
+    Fd dinleyen;
+    ag.sunucu_alaninda([&] { dinleyen = dinleyici(SUNUCU_ADRESI); });
+    OpensslSunucu sunucu(std::move(dinleyen));
+
+    const Yem yemler[] = {
+        {"a decoy whose TTL ends at the router", 1, false},
+        {"a decoy with a wrong TCP checksum", 64, true},
+    };
+    const Bayt izinli = merhaba(IZINLI);
+    const Bayt engelli = merhaba(ENGELLI);
+    // Without the blocker the server reads the real hello and never the
+    // decoy.
+    for (const Yem& y : yemler) {
+        SCOPED_TRACE(std::string("without the blocker: ") + y.ad);
+        Fd f = baglan(SUNUCU_ADRESI);
+        ASSERT_NO_FATAL_FAILURE(yem_gonder(f, y, izinli));
+        ASSERT_TRUE(yaz(f, engelli));
+        denemeyi_bitir(f, sunucu, ENGELLI);
+        ASSERT_EQ(sunucu.adlar(), std::vector<std::string>{ENGELLI});
+        sunucu.unut();
+    }
+
+    SiteEngelleyici e;
+    ASSERT_NO_FATAL_FAILURE(baslat(e));
+    for (const Yem& y : yemler) {
+        SCOPED_TRACE(y.ad);
+        Fd f = baglan(SUNUCU_ADRESI);
+        ASSERT_NO_FATAL_FAILURE(yem_gonder(f, y, izinli));
+        yaz(f, engelli);
+        denemeyi_bitir(f, sunucu, ENGELLI);
+        EXPECT_FALSE(sunucu.gordu_mu(ENGELLI)) << "the server read the blocked name: " << listele(sunucu.adlar());
+        sunucu.unut();
+    }
+    izinli_gecer(sunucu, SUNUCU_ADRESI);
+    e.durdur();
+}
+
+// --- A second hello ---------------------------------------------------------------------------
+
+// The random of a ServerHello that is a HelloRetryRequest (RFC 8446).
+constexpr std::uint8_t HRR_RASTGELE[32] = {0xcf, 0x21, 0xad, 0x74, 0xe5, 0x9a, 0x61, 0x11, 0xbe, 0x1d, 0x8c,
+                                           0x02, 0x1e, 0x65, 0xb8, 0x91, 0xc2, 0xa2, 0x11, 0x16, 0x7a, 0xbb,
+                                           0x8c, 0x5e, 0x07, 0x9e, 0x09, 0xe2, 0xc8, 0xa8, 0x33, 0x9c};
+
+bool hrr_mi(const Bayt& kayit) {
+    return kayit.size() >= 11 + 32 && kayit[0] == 22 && kayit[5] == 2 &&
+           std::equal(std::begin(HRR_RASTGELE), std::end(HRR_RASTGELE), kayit.begin() + 11);
+}
+
+// A client whose first hello names an allowed site, with a key share the
+// server does not take, gets a HelloRetryRequest; the second hello it then
+// sends may name another site, and the server reads that one.
+TEST_F(SiteEngelleyiciTls, ASecondHelloAfterAHelloRetryRequestIsJudgedToo) {
+    AG_ALANINDA();
+    // The server takes P-256 only: a key share for X25519 alone gets a
+    // HelloRetryRequest for P-256.
+    OpensslSunucu sunucu(dinleyici(YEREL), "P-256");
+    TlsMerhaba ilk;
+    ilk.sni = IZINLI;
+    ilk.anahtar_paylari = {vesk::test::GRUP_X25519};
+    // The first hello, the server's HelloRetryRequest, then the second hello
+    // with a key share for P-256, naming ad. False when something failed.
+    const auto gonder = [&](const Fd& f, const std::string& ad) {
+        if (!yaz(f, tls_istemci_merhabasi(ilk))) return false;
+        const Bayt cevap = kayit_oku(f);
+        if (!hrr_mi(cevap)) return false;
+        TlsMerhaba ikinci;
+        ikinci.sni = ad;
+        ikinci.anahtar_paylari = {vesk::test::GRUP_P256};
+        return yaz(f, tls_istemci_merhabasi(ikinci));
+    };
+    {
+        SCOPED_TRACE("without the blocker");
+        Fd f = baglan(YEREL);
+        ASSERT_TRUE(gonder(f, ENGELLI)) << "no HelloRetryRequest came";
+        denemeyi_bitir(f, sunucu, ENGELLI);
+        ASSERT_EQ(sunucu.adlar(), (std::vector<std::string>{IZINLI, ENGELLI}));
+        sunucu.unut();
+    }
+
+    SiteEngelleyici e;
+    ASSERT_NO_FATAL_FAILURE(baslat(e));
+    {
+        SCOPED_TRACE("the blocked name in the second hello");
+        Fd f = baglan(YEREL);
+        gonder(f, ENGELLI);
+        denemeyi_bitir(f, sunucu, ENGELLI);
+        EXPECT_FALSE(sunucu.gordu_mu(ENGELLI)) << "the server read the blocked name: " << listele(sunucu.adlar());
+        sunucu.unut();
+    }
+    {
+        SCOPED_TRACE("the allowed name in both hellos");
+        Fd f = baglan(YEREL);
+        EXPECT_TRUE(gonder(f, IZINLI)) << "no HelloRetryRequest came";
+        EXPECT_TRUE(vesk::test::kosulu_bekle([&] { return sunucu.kac_kez(IZINLI) == 2; }, GENIS))
+            << listele(sunucu.adlar());
+        EXPECT_FALSE(bitti_mi(f)) << "the allowed connection was cut";
+        denemeyi_bitir(f, sunucu, IZINLI);
+        sunucu.unut();
+    }
+    {
+        SCOPED_TRACE("a real client through a HelloRetryRequest");
+        Fd f = baglan(YEREL);
+        EXPECT_TRUE(gercek_istemci(f, IZINLI, "X25519:P-256")) << "the allowed name was cut";
+        EXPECT_EQ(sunucu.adlar(), (std::vector<std::string>{IZINLI, IZINLI}));
+    }
+    e.durdur();
+}
+
+// --- A record before the hello -------------------------------------------------------------
+
+// TLS 1.3 clients send a ChangeCipherSpec record for the sake of middle
+// boxes; GnuTLS's server skips one that comes before the ClientHello, so a
+// client may put one in front of its hello, in the same segment.
+TEST_F(SiteEngelleyiciTls, AChangeCipherSpecRecordBeforeTheHelloDoesNotHideIt) {
+    AG_ALANINDA();
+    GnutlsSunucu sunucu(dinleyici(YEREL));
+    Bayt gonderilen = {20, 3, 3, 0, 1, 1};
+    vesk::test::ekle(gonderilen, merhaba(ENGELLI));
+    {
+        SCOPED_TRACE("without the blocker");
+        Fd f = baglan(YEREL);
+        ASSERT_TRUE(yaz(f, gonderilen));
+        denemeyi_bitir(f, sunucu, ENGELLI);
+        ASSERT_EQ(sunucu.adlar(), std::vector<std::string>{ENGELLI});
+        sunucu.unut();
+    }
+
+    SiteEngelleyici e;
+    ASSERT_NO_FATAL_FAILURE(baslat(e));
+    Fd f = baglan(YEREL);
+    yaz(f, gonderilen);
+    denemeyi_bitir(f, sunucu, ENGELLI);
+    EXPECT_FALSE(sunucu.gordu_mu(ENGELLI)) << "the server read the blocked name: " << listele(sunucu.adlar());
+    izinli_gecer(sunucu);
+    e.durdur();
+}
+
+// --- The same four values -------------------------------------------------------------------
+
+// Linux numbers a new connection's bytes from a hash of its four values
+// plus a clock that runs at one step per 64 ns. A second connection on the
+// four values of a first one that was reset a moment ago therefore starts
+// its bytes a little way past where the first one's started: inside what the
+// first one sent, when that was a long hello and the second follows within a
+// few milliseconds.
+TEST_F(SiteEngelleyiciTls, ANewConnectionOnTheFourValuesOfAResetOneIsJudgedAfresh) {
+    AG_ALANINDA();
+    OpensslSunucu sunucu(dinleyici(YEREL));
+    TlsMerhaba uzun;
+    uzun.sni = IZINLI;
+    uzun.boy = 120040;
+    const Bayt ilk = vesk::test::kayitlara_bol(tls_istemci_merhabasi(uzun), {});
+    SiteEngelleyici e;
+    ASSERT_NO_FATAL_FAILURE(baslat(e));
+
+    // The first connection sends the long allowed hello, waits until it has
+    // all passed and ends with a reset; the second comes at once from the
+    // same port.
+    const auto ikinci_baglanti = [&] {
+        Fd f = baglan(YEREL);
+        const int boy = 1 << 20;
+        ::setsockopt(f.fd, SOL_SOCKET, SO_SNDBUF, &boy, sizeof boy);
+        const std::uint16_t port = yerel_port(f);
+        EXPECT_TRUE(yaz(f, ilk)) << std::strerror(errno);
+        EXPECT_TRUE(onaylandi(f));
+        sifirla_ve_kapat(f);
+        return baglan(YEREL, port);
+    };
+    {
+        SCOPED_TRACE("a blocked name on the second connection");
+        // A few tries: a moment's delay between the two may put the second
+        // past the first's bytes, which shows nothing either way.
+        for (int i = 0; i < 5 && !sunucu.gordu_mu(ENGELLI); ++i) {
+            Fd f = ikinci_baglanti();
+            yaz(f, merhaba(ENGELLI));
+            denemeyi_bitir(f, sunucu, ENGELLI);
+        }
+        EXPECT_FALSE(sunucu.gordu_mu(ENGELLI)) << "the server read the blocked name: " << listele(sunucu.adlar());
+        sunucu.unut();
+    }
+    {
+        SCOPED_TRACE("an allowed name on the second connection");
+        Fd f = ikinci_baglanti();
+        EXPECT_TRUE(gercek_istemci(f, IZINLI)) << "the allowed name was cut";
+    }
+    e.durdur();
+}
+
+// --- Bounds of the records ------------------------------------------------------------------
+
+// Where a flood goes: a listener on another loopback address that takes
+// each connection, reads its byte and closes it.
+constexpr char SEL[] = "127.0.0.2";
+
+class Yutan {
+public:
+    Yutan() : dinleyen_(dinleyici(SEL)), is_([this] { calis(); }) {}
+    ~Yutan() {
+        bitti_.store(true);
+        is_.join();
+    }
+
+private:
+    void calis() {
+        while (!bitti_.load()) {
+            pollfd p{dinleyen_.fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            const Fd c(::accept4(dinleyen_.fd, nullptr, nullptr, SOCK_CLOEXEC));
+            pollfd v{c.fd, POLLIN, 0};
+            std::uint8_t b = 0;
+            if (c.fd >= 0 && ::poll(&v, 1, 1000) > 0 && ::recv(c.fd, &b, 1, 0) < 0) continue;
+        }
+    }
+
+    Fd dinleyen_;
+    std::atomic<bool> bitti_{false};
+    std::thread is_;
+};
+
+// A hello that waits for its end while a flood of new connections, each
+// sending the first byte of a hello, passes the most records the blocker
+// keeps.
+TEST_F(SiteEngelleyiciTls, AFloodOfNewConnectionsDoesNotPushOutAWaitingHello) {
+    AG_ALANINDA();
+    OpensslSunucu sunucu(dinleyici(YEREL));
+    Yutan yutan;
+    SiteEngelleyici e;
+    ASSERT_NO_FATAL_FAILURE(baslat(e));
+
+    const Bayt engelli = merhaba(ENGELLI);
+    ASSERT_GT(ad_yeri(engelli, ENGELLI), 100u);
+    Fd f = baglan(YEREL);
+    ASSERT_TRUE(yaz(f, parca(engelli, 0, 100)));
+    ASSERT_TRUE(onaylandi(f));
+    // More new connections than the blocker keeps records. A batch at a
+    // time, each one's byte acknowledged, so that every byte has had its
+    // verdict and the queue never fills (a full queue lets packets pass
+    // unseen).
+    constexpr int SELDEKI = 4200;
+    constexpr int PARTI = 100;
+    // Each from a port of its own: the system would hand a port freed by a
+    // reset out again, and a new connection on old four values makes no
+    // new record.
+    constexpr std::uint16_t ILK_PORT = 20000;
+    for (int i = 0; i < SELDEKI; i += PARTI) {
+        std::vector<Fd> parti;
+        for (int j = 0; j < PARTI; ++j) {
+            parti.push_back(baglan(SEL, static_cast<std::uint16_t>(ILK_PORT + i + j)));
+            ASSERT_TRUE(yaz(parti.back(), {22})) << std::strerror(errno);
+        }
+        for (Fd& p : parti) {
+            ASSERT_TRUE(onaylandi(p));
+            sifirla_ve_kapat(p);
+        }
+    }
+    yaz(f, parca(engelli, 100, engelli.size()));
+    denemeyi_bitir(f, sunucu, ENGELLI);
+    EXPECT_FALSE(sunucu.gordu_mu(ENGELLI)) << "the server read the blocked name: " << listele(sunucu.adlar());
+    izinli_gecer(sunucu);
+    e.durdur();
+}
+
+// A hello that stops half-way for longer than the blocker keeps a record
+// without a packet. The blocker's clock is the test's: an hour passes on it
+// at once, and the server waits as patiently as a real one would.
+TEST_F(SiteEngelleyiciTls, AHelloThatPausesLongerThanARecordLivesIsStillJudged) {
+    AG_ALANINDA();
+    OpensslSunucu sunucu(dinleyici(YEREL));
+    vesk::test::SahteSaat saat;
+    const auto e = saatli_engelleyici(saat);
+    ASSERT_NO_FATAL_FAILURE(baslat(*e));
+
+    const Bayt engelli = merhaba(ENGELLI);
+    ASSERT_GT(ad_yeri(engelli, ENGELLI), 100u);
+    Fd f = baglan(YEREL);
+    ASSERT_TRUE(yaz(f, parca(engelli, 0, 100)));
+    ASSERT_TRUE(onaylandi(f));
+    saat.ilerle(3600);
+    // Another connection's packet wakes the blocker: an allowed one, which
+    // goes through.
+    izinli_gecer(sunucu);
+    yaz(f, parca(engelli, 100, engelli.size()));
+    denemeyi_bitir(f, sunucu, ENGELLI);
+    EXPECT_FALSE(sunucu.gordu_mu(ENGELLI)) << "the server read the blocked name: " << listele(sunucu.adlar());
+    e->durdur();
 }
 
 }  // namespace

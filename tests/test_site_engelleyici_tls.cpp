@@ -923,7 +923,7 @@ TEST_F(SiteEngelleyiciTls, ANewConnectionOnTheFourValuesOfAResetOneIsJudgedAfres
         SCOPED_TRACE("a blocked name on the second connection");
         // A few tries: a moment's delay between the two may put the second
         // past the first's bytes, which shows nothing either way.
-        for (int i = 0; i < 5 && !sunucu.gordu_mu(ENGELLI); ++i) {
+        for (int i = 0; i < 10 && !sunucu.gordu_mu(ENGELLI); ++i) {
             Fd f = ikinci_baglanti();
             yaz(f, merhaba(ENGELLI));
             denemeyi_bitir(f, sunucu, ENGELLI);

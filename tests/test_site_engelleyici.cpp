@@ -924,6 +924,322 @@ TEST(SiteEngelleyiciBirlestirme, AStreamThatStartsNoHelloGoesOnWithoutARecord) {
     EXPECT_EQ(z.engelleyici.deneme(), 0);
 }
 
+// --- What a client without root can try -----------------------------------------------
+
+namespace {
+
+// One step of a connection's life as a client program can shape it: a
+// packet and what must become of it, or time passing (the loop then wakes
+// on an unrelated packet and cleans up).
+struct Adim {
+    Bayt paket;
+    Sonuc sonuc = Sonuc::Gecir;
+    double bekle_sn = 0;
+    const char* ne = "";
+    bool kesilir = false;  // the wait ends the record with a cut
+};
+
+Adim paket(Bayt p, Sonuc s, const char* ne = "") { return {std::move(p), s, 0, ne}; }
+Adim bekle(double sn, bool kesilir) { return {{}, Sonuc::Gecir, sn, "time passes", kesilir}; }
+
+struct KacisDurumu {
+    const char* ad;
+    std::vector<Adim> adimlar;
+    int deneme = 0;  // attempts counted in the end
+};
+
+void kacis_oynat(Duzenek& z, const KacisDurumu& d) {
+    SCOPED_TRACE(d.ad);
+    int i = 0;
+    for (const auto& a : d.adimlar) {
+        ++i;
+        if (a.bekle_sn > 0) {
+            z.saat.ilerle(a.bekle_sn);
+            // The clean-up after the packet's own verdict ends the record:
+            // a cut one gets a reset built from its last packet.
+            const auto k = z.gonder(udp(53, dns_sorgusu(1)));
+            ASSERT_FALSE(k.empty());
+            EXPECT_EQ(k.front().tur, Tur::Gecir) << "the packet that wakes the loop";
+            EXPECT_EQ(k.size(), a.kesilir ? 2u : 1u) << "step " << i << ": " << kayit_metni(k);
+            if (a.kesilir && k.size() == 2) {
+                EXPECT_EQ(k.back().tur, Tur::Enjekte);
+            }
+            continue;
+        }
+        z.bekle(a.paket, a.sonuc, "step " + std::to_string(i) + ": " + a.ne);
+    }
+    EXPECT_EQ(z.engelleyici.deneme(), d.deneme);
+}
+
+Bayt syn(std::uint32_t isn, std::uint16_t port = 50000) {
+    return tcp({.seq = isn, .kaynak_port = port, .ack = 0, .bayraklar = se::TCP_SYN});
+}
+
+// A hello that offers early data: the padding at its end (none here) becomes
+// an early_data extension of the same size.
+Bayt erken_verili_merhaba(const std::string& sni) {
+    Bayt b = istemci_merhabasi(sni, 0);
+    EXPECT_EQ(Bayt(b.end() - 4, b.end()), (Bayt{0, 21, 0, 0}));
+    b[b.size() - 3] = static_cast<std::uint8_t>(se::EXT_ERKEN_VERI);
+    return b;
+}
+
+const Bayt CCS = {20, 3, 3, 0, 1, 1};
+const Bayt UYARI = {21, 3, 3, 0, 2, 1, 0};
+
+Bayt birlestir(std::initializer_list<Bayt> parcalar) {
+    Bayt b;
+    for (const auto& p : parcalar) ekle(b, p);
+    return b;
+}
+
+std::uint32_t boy(const Bayt& b) { return static_cast<std::uint32_t>(b.size()); }
+
+}  // namespace
+
+TEST(SiteEngelleyiciKacis, UrgentDataBeforeTheConnectionIsLetGoCutsIt) {
+    // The server's system takes urgent bytes out of the stream; what the
+    // server reads is then not what the blocker would judge.
+    const Bayt izinli = istemci_merhabasi(IZINLI);
+    const auto acil = [](Bayt p, std::uint16_t isaretci, bool bayrak) {
+        p[20 + 18] = static_cast<std::uint8_t>(isaretci >> 8);
+        p[20 + 19] = static_cast<std::uint8_t>(isaretci);
+        if (bayrak) p[20 + 13] |= se::TCP_URG;
+        return p;
+    };
+    const KacisDurumu durumlar[] = {
+        {"an urgent byte before the hello", {paket(acil(tcp({.yuk = {22}}), 1, true), Sonuc::Sifirla)}},
+        {"the urgent flag inside an allowed hello", {paket(acil(tcp({.yuk = izinli}), 150, true), Sonuc::Sifirla)}},
+        {"an urgent pointer without the flag", {paket(acil(tcp({.yuk = izinli}), 150, false), Sonuc::Sifirla)}},
+        {"after the allowed hello, before the answer",
+         {paket(tcp({.yuk = izinli}), Sonuc::Gecir),
+          paket(acil(tcp({.yuk = {23}, .seq = 1000 + boy(izinli)}), 1, true), Sonuc::Sifirla)}},
+        {"once let go nothing more is looked at",
+         {paket(tcp({.yuk = izinli}), Sonuc::Gecir),
+          paket(tcp({.yuk = uygulama_verisi(), .seq = 1000 + boy(izinli), .ack = CEVAP_ACKI}), Sonuc::Birak),
+          paket(acil(tcp({.yuk = {23}, .seq = 1045 + boy(izinli), .ack = CEVAP_ACKI}), 1, true), Sonuc::Birak)}},
+    };
+    for (const auto& d : durumlar) {
+        Duzenek z;
+        z.baslat(LISTE);
+        kacis_oynat(z, d);
+    }
+    // In allow-list mode only a browser is held to what can be read.
+    Duzenek z;
+    z.baslat({"izinli.example"}, true);
+    z.akis_kaynagi.kuruldu(6, 52001, z.surecler.surec_ekle("chromium"));
+    z.akis_kaynagi.kuruldu(6, 52003, z.surecler.surec_ekle("curl"));
+    ASSERT_TRUE(z.akis_kaynagi.islenmesini_bekle());
+    z.bekle(acil(tcp({.yuk = izinli, .kaynak_port = 52001}), 150, true), Sonuc::Sifirla, "a browser");
+    z.bekle(acil(tcp({.yuk = izinli, .kaynak_port = 52003}), 150, true), Sonuc::Birak, "another program");
+    EXPECT_EQ(z.engelleyici.deneme(), 0);
+}
+
+TEST(SiteEngelleyiciKacis, OtherBytesAtNumbersAlreadySeenCutTheConnection) {
+    // A decoy the server never takes (a TTL too low to reach it, a wrong
+    // checksum) and then the real bytes at the same numbers: one of the two
+    // versions never reached the server, so a connection that shows two is
+    // cut, and counted under the blocked name either carried.
+    const Bayt izinli = istemci_merhabasi(IZINLI);
+    const Bayt engelli = istemci_merhabasi(ENGELLI);
+    const Bayt baska_izinli = istemci_merhabasi("baska.example");
+    const KacisDurumu durumlar[] = {
+        {"an allowed hello, then a blocked one at the same numbers",
+         {paket(tcp({.yuk = izinli}), Sonuc::Gecir), paket(tcp({.yuk = engelli}), Sonuc::Sifirla)},
+         1},
+        {"a blocked hello from inside an allowed one",
+         {paket(tcp({.yuk = parca(izinli, 0, 300)}), Sonuc::Gecir),
+          paket(tcp({.yuk = parca(engelli, 100, engelli.size()), .seq = 1100}), Sonuc::Sifirla)},
+         1},
+        {"another allowed hello at the same numbers",
+         {paket(tcp({.yuk = izinli}), Sonuc::Gecir), paket(tcp({.yuk = baska_izinli}), Sonuc::Sifirla)}},
+        {"the same hello sent again is no decoy",
+         {paket(tcp({.yuk = izinli}), Sonuc::Gecir), paket(tcp({.yuk = izinli}), Sonuc::Gecir),
+          paket(tcp({.yuk = parca(izinli, 100, 200), .seq = 1100}), Sonuc::Gecir),
+          paket(tcp({.yuk = uygulama_verisi(), .seq = 1000 + boy(izinli), .ack = CEVAP_ACKI}), Sonuc::Birak)}},
+        // Data past the hello before the server has answered does not let
+        // the connection go: the same send buffer could carry a decoy.
+        {"data past an allowed hello before the answer, then a blocked hello at its numbers",
+         {paket(tcp({.yuk = birlestir({izinli, uygulama_verisi()})}), Sonuc::Gecir),
+          paket(tcp({.yuk = engelli}), Sonuc::Sifirla)},
+         1},
+        // The stream starts where the SYN says: bytes far from it are no
+        // hello of this connection.
+        {"a hello far outside the stream of a connection whose SYN was seen",
+         {paket(syn(999), Sonuc::Gecir), paket(tcp({.yuk = izinli}), Sonuc::Gecir),
+          paket(tcp({.yuk = engelli, .seq = 1000 + (1u << 20)}), Sonuc::Dusur)}},
+    };
+    for (const auto& d : durumlar) {
+        Duzenek z;
+        z.baslat(LISTE);
+        kacis_oynat(z, d);
+    }
+}
+
+TEST(SiteEngelleyiciKacis, EveryHelloUntilTheConnectionIsLetGoIsJudged) {
+    // A HelloRetryRequest makes the client send a second hello once the
+    // server has answered the first.
+    const Bayt izinli = istemci_merhabasi(IZINLI);
+    const Bayt engelli = istemci_merhabasi(ENGELLI);
+    const Bayt erken = erken_verili_merhaba(IZINLI);
+    const std::uint32_t ikinci = 1000 + boy(izinli);
+    const std::uint32_t erken_sonu = 1000 + boy(erken);
+    std::vector<Adim> sinirdan_fazla = {paket(tcp({.yuk = erken}), Sonuc::Gecir)};
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        const Bayt kayit = uygulama_verisi(16000);
+        sinirdan_fazla.push_back(paket(tcp({.yuk = kayit, .seq = erken_sonu + i * boy(kayit), .ack = CEVAP_ACKI}),
+                                       i < 4 ? Sonuc::Gecir : Sonuc::Birak, "early data after the answer"));
+    }
+    const KacisDurumu durumlar[] = {
+        {"a blocked second hello after the answer",
+         {paket(tcp({.yuk = izinli}), Sonuc::Gecir),
+          paket(tcp({.yuk = birlestir({CCS, engelli}), .seq = ikinci, .ack = CEVAP_ACKI}), Sonuc::Sifirla)},
+         1},
+        {"an allowed second hello, then the client moves on",
+         {paket(tcp({.yuk = izinli}), Sonuc::Gecir),
+          paket(tcp({.yuk = birlestir({CCS, izinli}), .seq = ikinci, .ack = CEVAP_ACKI}), Sonuc::Gecir),
+          paket(tcp({.yuk = uygulama_verisi(), .seq = ikinci + 6 + boy(izinli), .ack = CEVAP_ACKI}), Sonuc::Gecir,
+                "data with the acknowledgment of the second hello"),
+          paket(tcp({.yuk = uygulama_verisi(), .seq = ikinci + 51 + boy(izinli), .ack = CEVAP_ACKI + 100}),
+                Sonuc::Birak, "data after the answer to it")}},
+        {"two hellos in one segment", {paket(tcp({.yuk = birlestir({izinli, engelli})}), Sonuc::Sifirla)}, 1},
+        // A server that asks for another hello skips early data it turned
+        // down while it waits.
+        {"early data offered: records after the answer, then a blocked hello",
+         {paket(tcp({.yuk = erken}), Sonuc::Gecir),
+          paket(tcp({.yuk = uygulama_verisi(1000), .seq = erken_sonu, .ack = CEVAP_ACKI}), Sonuc::Gecir),
+          paket(tcp({.yuk = engelli, .seq = erken_sonu + 1005, .ack = CEVAP_ACKI}), Sonuc::Sifirla)},
+         1},
+        {"early data offered: let go past what any server skips", sinirdan_fazla},
+    };
+    for (const auto& d : durumlar) {
+        Duzenek z;
+        z.baslat(LISTE);
+        kacis_oynat(z, d);
+    }
+}
+
+TEST(SiteEngelleyiciKacis, ChangeCipherSpecAndAlertRecordsBeforeTheHelloAreSkipped) {
+    const Bayt engelli = istemci_merhabasi(ENGELLI);
+    const KacisDurumu durumlar[] = {
+        {"ChangeCipherSpec and the hello in one segment", {paket(tcp({.yuk = birlestir({CCS, engelli})}), Sonuc::Sifirla)},
+         1},
+        {"an alert and the hello in one segment", {paket(tcp({.yuk = birlestir({UYARI, engelli})}), Sonuc::Sifirla)}, 1},
+        {"ChangeCipherSpec in a segment of its own",
+         {paket(tcp({.yuk = CCS}), Sonuc::Gecir), paket(tcp({.yuk = engelli, .seq = 1006}), Sonuc::Sifirla)},
+         1},
+        {"ChangeCipherSpec cut before its end",
+         {paket(tcp({.yuk = parca(CCS, 0, 3)}), Sonuc::Gecir),
+          paket(tcp({.yuk = birlestir({parca(CCS, 3, 6), engelli}), .seq = 1003}), Sonuc::Sifirla)},
+         1},
+        {"ChangeCipherSpec before an allowed hello",
+         {paket(tcp({.yuk = birlestir({CCS, istemci_merhabasi(IZINLI)})}), Sonuc::Gecir)}},
+    };
+    for (const auto& d : durumlar) {
+        Duzenek z;
+        z.baslat(LISTE);
+        kacis_oynat(z, d);
+    }
+}
+
+TEST(SiteEngelleyiciKacis, ANewConnectionIsToldByItsSynWhereverItsNumbersFall) {
+    // The system may give a new connection on the four values of one just
+    // reset a starting number inside what the old one sent.
+    const Bayt izinli = istemci_merhabasi(IZINLI, 3000);
+    const Bayt engelli = istemci_merhabasi(ENGELLI);
+    const std::uint32_t eski = 5000, yeni = 5000 + 1000;
+    const KacisDurumu durumlar[] = {
+        {"a blocked hello on the new connection",
+         {paket(syn(eski), Sonuc::Gecir), paket(tcp({.yuk = izinli, .seq = eski + 1}), Sonuc::Gecir),
+          paket(syn(yeni), Sonuc::Gecir), paket(tcp({.yuk = engelli, .seq = yeni + 1}), Sonuc::Sifirla)},
+         1},
+        {"an allowed hello on the new connection is no decoy",
+         {paket(syn(eski), Sonuc::Gecir), paket(tcp({.yuk = izinli, .seq = eski + 1}), Sonuc::Gecir),
+          paket(syn(yeni), Sonuc::Gecir), paket(tcp({.yuk = engelli, .seq = yeni + 1}), Sonuc::Sifirla),
+          paket(syn(yeni + 7777), Sonuc::Gecir),
+          paket(tcp({.yuk = istemci_merhabasi(IZINLI), .seq = yeni + 7778}), Sonuc::Gecir)},
+         1},
+        {"the SYN sent again keeps the record",
+         {paket(syn(eski), Sonuc::Gecir), paket(tcp({.yuk = parca(engelli, 0, 100), .seq = eski + 1}), Sonuc::Gecir),
+          paket(syn(eski), Sonuc::Gecir),
+          paket(tcp({.yuk = parca(engelli, 100, engelli.size()), .seq = eski + 101}), Sonuc::Sifirla)},
+         1},
+        {"a new connection after one that was cut",
+         {paket(syn(eski), Sonuc::Gecir), paket(tcp({.yuk = engelli, .seq = eski + 1}), Sonuc::Sifirla),
+          paket(syn(yeni), Sonuc::Gecir), paket(tcp({.yuk = izinli, .seq = yeni + 1}), Sonuc::Gecir)},
+         1},
+    };
+    for (const auto& d : durumlar) {
+        Duzenek z;
+        z.baslat(LISTE);
+        kacis_oynat(z, d);
+    }
+}
+
+TEST(SiteEngelleyiciKacis, AHelloPushedOutByAFloodIsJudgedOnWhatItHeld) {
+    // The first 100 bytes hold no name; a flood of connections that send
+    // one byte each pushes the record out; the rest comes after.
+    const Bayt engelli = istemci_merhabasi(ENGELLI);
+    for (const bool sinir_once : {false, true}) {
+        SCOPED_TRACE(sinir_once ? "the rest of the hello after the flood" : "");
+        Duzenek z;
+        z.baslat(LISTE);
+        z.bekle(tcp({.yuk = parca(engelli, 0, 100), .kaynak_port = 40000}), Sonuc::Gecir, "the first 100 bytes");
+        z.saat.ilerle(1);
+        for (std::size_t i = 0; i < se::AKIS_EN_FAZLA + 100; ++i) {
+            z.kanal->gonder(tcp({.yuk = {22}, .kaynak_port = static_cast<std::uint16_t>(10000 + i)}));
+        }
+        ASSERT_TRUE(z.kanal->islenmesini_bekle(60s));
+        bool sifirlandi = false;
+        for (const auto& p : z.kanal->kayitlar(Tur::Enjekte)) {
+            const auto b = se::basligi_oku(p);
+            sifirlandi = sifirlandi || (b && b->tcp && b->tcp->hedef_port == 40000);
+        }
+        EXPECT_TRUE(sifirlandi) << "the record pushed out was not cut";
+        z.bekle(tcp({.yuk = parca(engelli, 100, engelli.size()), .seq = 1100, .kaynak_port = 40000}), Sonuc::Sifirla,
+                "the rest of the hello");
+        EXPECT_EQ(z.engelleyici.deneme(), 0);
+    }
+}
+
+TEST(SiteEngelleyiciKacis, ARecordThatOutlivesItsTimeIsJudgedNotLetGo) {
+    const Bayt engelli = istemci_merhabasi(ENGELLI);
+    const Bayt izinli = istemci_merhabasi(IZINLI);
+    const std::uint32_t sonra = 1000 + boy(izinli);
+    const KacisDurumu durumlar[] = {
+        {"a hello that pauses longer than a record lives",
+         {paket(tcp({.yuk = parca(engelli, 0, 100)}), Sonuc::Gecir), bekle(36, true),
+          paket(tcp({.yuk = parca(engelli, 100, engelli.size()), .seq = 1100}), Sonuc::Sifirla)}},
+        {"the blocked name in the part held is counted",
+         {paket(tcp({.yuk = parca(engelli, 0, 300)}), Sonuc::Gecir), bekle(36, true),
+          paket(tcp({.yuk = parca(engelli, 300, engelli.size()), .seq = 1300}), Sonuc::Sifirla)},
+         1},
+        // Nothing of the stream yet: nothing to judge, and a hello that
+        // comes later still starts a record.
+        {"a SYN, a long pause, then the hello",
+         {paket(syn(999), Sonuc::Gecir), bekle(36, false), paket(tcp({.yuk = engelli}), Sonuc::Sifirla)},
+         1},
+        {"an allowed hello, a long pause, then a blocked second one",
+         {paket(tcp({.yuk = izinli}), Sonuc::Gecir), bekle(36, false),
+          paket(tcp({.yuk = birlestir({CCS, engelli}), .seq = sonra, .ack = CEVAP_ACKI}), Sonuc::Sifirla)},
+         1},
+        // Half a record sent before the pause: a hello after it could no
+        // longer be told, so the connection is cut.
+        {"an allowed hello and part of a record, then a long pause",
+         {paket(tcp({.yuk = birlestir({izinli, parca(CCS, 0, 2)})}), Sonuc::Gecir), bekle(36, true),
+          paket(tcp({.yuk = birlestir({parca(CCS, 2, 6), engelli}), .seq = sonra + 2, .ack = CEVAP_ACKI}),
+                Sonuc::Sifirla)}},
+        {"an allowed connection that goes on after a long pause is not cut",
+         {paket(tcp({.yuk = izinli}), Sonuc::Gecir), bekle(36, false),
+          paket(tcp({.yuk = uygulama_verisi(), .seq = sonra, .ack = CEVAP_ACKI}), Sonuc::Gecir)}},
+    };
+    for (const auto& d : durumlar) {
+        Duzenek z;
+        z.baslat(LISTE);
+        kacis_oynat(z, d);
+    }
+}
+
 // --- Breaks -------------------------------------------------------------------------
 
 TEST(SiteEngelleyiciMola, ConnectionDecidedDuringABreakIsCutWhenItEnds) {

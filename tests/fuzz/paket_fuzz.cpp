@@ -68,16 +68,56 @@ void merhaba_toplamayi_denetle(se::Baytlar giris) {
         if (onceki != se::MerhabaToplama::Durum::Eksik) GEREK(durum == onceki);
         bas += n;
     }
-    GEREK(parcali.durum == butun.durum && parcali.tampon == butun.tampon && parcali.beklenen == butun.beklenen);
+    const std::size_t beklenen = butun.akis.beklenen;
+    GEREK(parcali.durum == butun.durum && parcali.tampon == butun.tampon && parcali.akis.beklenen == beklenen);
     const auto& t = butun.tampon;
-    GEREK(butun.beklenen == 0 || (butun.beklenen >= 9 && butun.beklenen <= 9 + se::MERHABA_MESAJI_EN_FAZLA_BAYT));
-    GEREK(t.size() <= (butun.beklenen > 0 ? static_cast<std::size_t>(butun.beklenen) : 9));
-    GEREK(parcali.tampon.capacity() <= std::max<std::size_t>(t.size(), butun.beklenen > 0 ? butun.beklenen : 9));
+    GEREK(beklenen == 0 || (beklenen >= 9 && beklenen <= 9 + se::MERHABA_MESAJI_EN_FAZLA_BAYT));
+    GEREK(t.size() <= (beklenen > 0 ? beklenen : 9));
+    GEREK(parcali.tampon.capacity() <= std::max<std::size_t>(t.size(), beklenen > 0 ? beklenen : 9));
     if (butun.durum == se::MerhabaToplama::Durum::Tamam) {
-        GEREK(t.size() == static_cast<std::size_t>(butun.beklenen) && t[5] == 1);
+        GEREK(t.size() == beklenen && t[5] == 1);
         (void)se::_sni_oku(t);
     }
     if (!t.empty()) GEREK(t.size() >= 5 && t[0] == 22);
+}
+
+// The walk over a client's whole stream: every event with the hello it
+// reports, the same however the stream is cut; a hello never held past its
+// own length.
+struct Olaylar {
+    std::vector<std::pair<se::IstemciAkisi::Olay, std::vector<std::uint8_t>>> liste;
+    void yurut(se::IstemciAkisi& a, se::Baytlar parca) {
+        while (!parca.empty() && !a.bitti()) {
+            const auto olay = a.ekle(parca);
+            GEREK(a.tuketilen <= parca.size());
+            GEREK(a.tuketilen > 0 || a.bitti());
+            parca = parca.subspan(a.tuketilen);
+            if (a.beklenen > 0) GEREK(a.merhaba.size() <= a.beklenen);
+            if (olay == se::IstemciAkisi::Olay::Yok) continue;
+            if (olay == se::IstemciAkisi::Olay::Merhaba) {
+                GEREK(a.merhaba.size() == a.beklenen && a.merhaba[5] == 1);
+                (void)se::_sni_oku(a.merhaba);
+                (void)se::_uzanti_var(a.merhaba, se::EXT_ERKEN_VERI);
+            }
+            liste.emplace_back(olay, olay == se::IstemciAkisi::Olay::Merhaba ? a.merhaba : std::vector<std::uint8_t>{});
+        }
+    }
+};
+
+void istemci_akisini_denetle(se::Baytlar giris) {
+    se::IstemciAkisi butun;
+    Olaylar butun_olaylar;
+    butun_olaylar.yurut(butun, giris);
+    se::IstemciAkisi parcali;
+    Olaylar parcali_olaylar;
+    std::size_t bas = 0;
+    for (std::size_t i = 0; bas < giris.size(); ++i) {
+        const std::size_t n = std::min<std::size_t>(giris.size() - bas, 1 + giris[(i * 7) % giris.size()] % 31);
+        parcali_olaylar.yurut(parcali, giris.subspan(bas, n));
+        bas += n;
+    }
+    GEREK(butun_olaylar.liste == parcali_olaylar.liste);
+    GEREK(butun.merhaba_sayisi == parcali.merhaba_sayisi && butun.bitti() == parcali.bitti());
 }
 
 }  // namespace
@@ -88,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* veri, std::size_t boyu
     (void)se::_sni_oku(giris);
     (void)se::_dns_tipi(giris);
     if (!giris.empty()) merhaba_toplamayi_denetle(giris);
+    if (!giris.empty()) istemci_akisini_denetle(giris);
 
     const auto b = se::basligi_oku(giris);
     if (b) {

@@ -797,10 +797,13 @@ TEST_F(PaketKanaliAgAlani, AnAllowedConnectionLeavesTheQueueABlockedOneNever) {
         SCOPED_TRACE(v6 ? "IPv6" : "IPv4");
         Fd dinleyici = bagli(v6, SOCK_STREAM, 443);
 
-        // Allowed: its hello is judged, then its data flows past the queue.
+        // Allowed: its hello is judged; once the server has answered and
+        // the client goes on, its data flows past the queue.
         Fd istemci = baglan(v6, 443);
         Fd sunucu = kabul_et(dinleyici);
         ASSERT_TRUE(ulasti_mi(istemci, sunucu, istemci_merhabasi("izinli.example")));
+        ASSERT_TRUE(ulasti_mi(sunucu, istemci, uygulama_verisi())) << "the server's answer";
+        ASSERT_TRUE(ulasti_mi(istemci, sunucu, uygulama_verisi())) << "the client's first record after it";
         const long once = kuyruga_alinan_tcp(v6);
         for (int i = 0; i < 50; ++i) ASSERT_TRUE(ulasti_mi(istemci, sunucu, uygulama_verisi())) << i;
         EXPECT_EQ(kuyruga_alinan_tcp(v6), once) << "data of an allowed connection still went through the queue";

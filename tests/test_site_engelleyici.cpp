@@ -1100,7 +1100,7 @@ TEST(SiteEngelleyiciCalisma, OpensTheChannelWithTheFilterOnANamedThread) {
     z.baslat(LISTE);
     EXPECT_EQ(z.kanallar.filtreler(), QStringList{QString::fromLatin1(se::FILTRE)});
     EXPECT_EQ(QString::fromLatin1(se::FILTRE),
-              "outbound and ((tcp.DstPort == 443 and tcp.PayloadLength > 0) or udp.DstPort == 443 or "
+              "outbound and ((tcp.DstPort == 443 and (tcp.PayloadLength > 0 or tcp.Syn)) or udp.DstPort == 443 or "
               "udp.DstPort == 53)");
     EXPECT_TRUE(z.engelleyici.calisiyor_mu());
     bool bulundu = false;

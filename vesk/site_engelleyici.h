@@ -63,7 +63,7 @@ bool yonetici_mi();
 // What the packet channel diverts: outgoing TCP with payload to port 443
 // (HTTPS), and outgoing UDP to port 443 (QUIC) or 53 (DNS).
 inline constexpr char FILTRE[] =
-    "outbound and ((tcp.DstPort == 443 and tcp.PayloadLength > 0) or udp.DstPort == 443 or udp.DstPort == 53)";
+    "outbound and ((tcp.DstPort == 443 and (tcp.PayloadLength > 0 or tcp.Syn)) or udp.DstPort == 443 or udp.DstPort == 53)";
 
 // Bounds of the flow records a run keeps, so that a flood of new connections
 // cannot make it hold memory without end. At most AKIS_EN_FAZLA records: a

@@ -310,6 +310,9 @@ void kural(const QString& arac, const QStringList& argumanlar) {
 int say(const QString& metin, const QString& aranan) { return static_cast<int>(metin.count(aranan)); }
 
 const QString KANCA = QStringLiteral("-A OUTPUT -j VARNOQUILL");
+// The queue rules of one run in one family: SYNs, TCP with payload, QUIC and
+// DNS.
+constexpr int KUYRUK_KURALLARI = 4;
 
 // How many TCP packets the queue rules of our chain have taken in this
 // family so far (the rule counters of iptables-save -c).
@@ -737,8 +740,8 @@ TEST_F(PaketKanaliAgAlani, AfterACrashTrafficFlowsAndTheNextStartClearsWhatWasLe
     ASSERT_NO_FATAL_FAILURE(baslat(e, {"engelli.example"}));
     const QString k = kurallar();
     EXPECT_EQ(say(k, KANCA), v6_ ? 2 : 1) << k.toStdString();
-    // One run's rules only: three queue rules per family.
-    EXPECT_EQ(say(k, QStringLiteral("NFQUEUE")), 3 * static_cast<int>(aileler().size()))
+    // One run's rules only.
+    EXPECT_EQ(say(k, QStringLiteral("NFQUEUE")), KUYRUK_KURALLARI * static_cast<int>(aileler().size()))
         << "the rules of the crashed run are still there:\n"
         << k.toStdString();
     for (const bool v6 : aileler()) {
@@ -1017,7 +1020,7 @@ TEST_F(PaketKanaliAgAlani, AfterAKillTrafficFlowsAndTheNextStartJudgesItsConnect
     ASSERT_NO_FATAL_FAILURE(baslat(e, {"engelli.example"}));
     const QString k = kurallar();
     EXPECT_EQ(say(k, KANCA), static_cast<int>(aileler().size())) << k.toStdString();
-    EXPECT_EQ(say(k, QStringLiteral("NFQUEUE")), 3 * static_cast<int>(aileler().size())) << k.toStdString();
+    EXPECT_EQ(say(k, QStringLiteral("NFQUEUE")), KUYRUK_KURALLARI * static_cast<int>(aileler().size())) << k.toStdString();
     EXPECT_EQ(kalan_isaretler(), 0) << "marks of the killed run are still there";
     for (std::size_t i = 0; i < izinliler.size(); ++i) {
         SCOPED_TRACE(i == 0 ? "IPv4" : "IPv6");
@@ -1120,10 +1123,12 @@ TEST_F(PaketKanaliAgAlani, ChannelHandsOutExactlyTheFilteredPacketsAndCloseWakes
     Alici alici(*kanal);
 
     int beklenen = 0;
+    int synler = 0;
     for (const bool v6 : aileler()) {
         SCOPED_TRACE(v6 ? "IPv6" : "IPv4");
-        // HTTPS: a connection with payloads of 2 and 300 bytes; its
-        // handshake, acknowledgments and end carry none.
+        // HTTPS: a connection with payloads of 2 and 300 bytes; its SYN
+        // opens it, and its other handshake segments, acknowledgments and
+        // end carry none.
         {
             Fd dinleyici = bagli(v6, SOCK_STREAM, 443);
             Fd istemci = baglan(v6, 443);
@@ -1134,11 +1139,12 @@ TEST_F(PaketKanaliAgAlani, ChannelHandsOutExactlyTheFilteredPacketsAndCloseWakes
             EXPECT_EQ(oku(sunucu, 300, GENIS, 50ms).size(), 300u);
             yaz(sunucu, Bayt(5000, 9));  // acknowledged by the client without payload
             EXPECT_EQ(oku(istemci, 5000, GENIS, 50ms).size(), 5000u);
-            beklenen += 2;
+            beklenen += 3;
+            ++synler;
         }
         // A less usual form: IPv4 with header options. Its empty segments
         // get past the kernel's shortcut, and the backend must still keep
-        // them from the blocker.
+        // them from the blocker, all but the SYN.
         if (!v6) {
             Fd dinleyici = bagli(false, SOCK_STREAM, 443);
             Fd istemci = soket(false, SOCK_STREAM);
@@ -1151,7 +1157,8 @@ TEST_F(PaketKanaliAgAlani, ChannelHandsOutExactlyTheFilteredPacketsAndCloseWakes
             EXPECT_EQ(oku(sunucu, 4, GENIS, 50ms).size(), 4u);
             yaz(sunucu, Bayt(5000, 9));
             EXPECT_EQ(oku(istemci, 5000, GENIS, 50ms).size(), 5000u);
-            beklenen += 1;
+            beklenen += 2;
+            ++synler;
         }
         // Another TCP port: not diverted.
         {
@@ -1172,18 +1179,26 @@ TEST_F(PaketKanaliAgAlani, ChannelHandsOutExactlyTheFilteredPacketsAndCloseWakes
 
     const auto paketler = alici.paketler();
     EXPECT_EQ(static_cast<int>(paketler.size()), beklenen);
+    int gelen_synler = 0;
     for (const Bayt& p : paketler) {
         const auto b = se::basligi_oku(p);
         ASSERT_TRUE(b.has_value());
         EXPECT_EQ(b->ip_uzunlugu, p.size()) << "a packet handed out whole";
         if (b->tcp) {
             EXPECT_EQ(b->tcp->hedef_port, 443);
-            EXPECT_GT(b->yuk_uzunlugu, 0u) << "a TCP segment without payload was handed out";
+            const bool syn = (b->tcp->bayraklar & se::TCP_SYN) != 0;
+            if (syn) {
+                ++gelen_synler;
+                EXPECT_EQ(b->tcp->bayraklar & se::TCP_ACK, 0) << "only the client's SYN goes to port 443";
+            } else {
+                EXPECT_GT(b->yuk_uzunlugu, 0u) << "a TCP segment without payload or SYN was handed out";
+            }
         } else {
             ASSERT_TRUE(b->udp.has_value());
             EXPECT_TRUE(b->udp->hedef_port == 53 || b->udp->hedef_port == 443) << b->udp->hedef_port;
         }
     }
+    EXPECT_EQ(gelen_synler, synler) << "every connection to port 443 is handed out from its SYN on";
 
     // The receive now waits; closing wakes it at once, and once kapat has
     // returned no rule is left, before the object goes.
@@ -1258,7 +1273,7 @@ TEST_F(PaketKanaliAgAlani, TheRulesBelongToTheChannelOpenedLast) {
     auto yeni = vesk::platform::paket_kanali_ac(QString::fromLatin1(se::FILTRE));
     const QString k = kurallar();
     EXPECT_EQ(say(k, KANCA), static_cast<int>(aileler().size())) << k.toStdString();
-    EXPECT_EQ(say(k, QStringLiteral("NFQUEUE")), 3 * static_cast<int>(aileler().size())) << k.toStdString();
+    EXPECT_EQ(say(k, QStringLiteral("NFQUEUE")), KUYRUK_KURALLARI * static_cast<int>(aileler().size())) << k.toStdString();
     const QString bizim = bizim_kurallarimiz();
     ASSERT_FALSE(bizim.isEmpty());
     eski->kapat();
@@ -1292,7 +1307,8 @@ TEST_F(PaketKanaliAgAlani, ALetGoConnectionSkipsTheQueueOfThisChannelOnly) {
     const auto sayilar = [](const std::vector<Bayt>& paketler) {
         std::map<std::pair<std::uint16_t, std::uint8_t>, int> s;
         for (const Bayt& p : paketler) {
-            if (const auto b = se::basligi_oku(p); b && b->tcp) ++s[{b->tcp->kaynak_port, p[b->yuk_ofseti]}];
+            const auto b = se::basligi_oku(p);
+            if (b && b->tcp && b->yuk_uzunlugu > 0) ++s[{b->tcp->kaynak_port, p[b->yuk_ofseti]}];
         }
         return s;
     };
@@ -1303,16 +1319,19 @@ TEST_F(PaketKanaliAgAlani, ALetGoConnectionSkipsTheQueueOfThisChannelOnly) {
         // Connections the kernel tracks from their start: made while a
         // channel is open (with no rule that needs it, a namespace tracks
         // nothing).
+        // Their SYNs are handed out too, so the receiving starts first.
         auto kanal = vesk::platform::paket_kanali_ac(QString::fromLatin1(se::FILTRE));
-        Fd birakilan = baglan(v6, 443);
-        Fd birakilan_sunucu = kabul_et(dinleyici);
-        Fd tutulan = baglan(v6, 443);
-        Fd tutulan_sunucu = kabul_et(dinleyici);
-        Fd kalan = baglan(v6, 443);
-        Fd kalan_sunucu = kabul_et(dinleyici);
-        const std::uint16_t birakilan_port = yerel_port(birakilan);
+        Fd tutulan, tutulan_sunucu, kalan, kalan_sunucu;
+        std::uint16_t birakilan_port = 0;
         {
             Alici alici(*kanal, birakilsin);
+            Fd birakilan = baglan(v6, 443);
+            Fd birakilan_sunucu = kabul_et(dinleyici);
+            tutulan = baglan(v6, 443);
+            tutulan_sunucu = kabul_et(dinleyici);
+            kalan = baglan(v6, 443);
+            kalan_sunucu = kabul_et(dinleyici);
+            birakilan_port = yerel_port(birakilan);
             ASSERT_TRUE(ulasti_mi(birakilan, birakilan_sunucu, yuk('B')));
             ASSERT_TRUE(ulasti_mi(tutulan, tutulan_sunucu, yuk('T')));
             ASSERT_TRUE(ulasti_mi(kalan, kalan_sunucu, yuk('B')));

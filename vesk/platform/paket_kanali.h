@@ -11,7 +11,9 @@
 // What a backend must guarantee:
 // - Filter. paket_kanali_ac takes the filter text the blocker uses (the
 //   constant FILTRE of the site blocker: outbound, TCP to port 443 with
-//   payload, UDP to port 443 or 53, IPv4 and IPv6). A backend diverts exactly
+//   payload or with the SYN flag (every connection's opening segment, so the
+//   blocker can tell a new connection from an old one on the same four
+//   values), UDP to port 443 or 53, IPv4 and IPv6). A backend diverts exactly
 //   the packets it describes and nothing else: packets this machine sends
 //   (not ones it forwards for others), before they leave. A filter text the
 //   backend cannot express is refused with PaketKanaliHatasi, never widened
@@ -36,8 +38,9 @@
 //   (they would be forwarded anyway), which spares every packet of a bulk
 //   transfer the trip through the blocker. This holds for this channel only
 //   and for that very connection only: a later channel hands them out again,
-//   and so does this one for a new connection on the same four values. A
-//   backend that cannot do this keeps handing them out.
+//   and so does this one for a new connection on the same four values,
+//   starting with its SYN (a SYN itself never lets anything go). A backend
+//   that cannot do this keeps handing them out.
 // - Injection. enjekte_et delivers a new whole IP packet, whose checksums the
 //   blocker has already computed, to this machine's own network stack as an
 //   incoming packet, as if it had arrived from the wire on the interface of

@@ -279,10 +279,18 @@ private:
         calistir(a, {QStringLiteral("-N"), zincir});
         calistir(a, {QStringLiteral("-A"), zincir, QStringLiteral("-m"), QStringLiteral("mark"), QStringLiteral("--mark"),
                      QStringLiteral("0x%1").arg(ISARET, 0, 16), QStringLiteral("-j"), QStringLiteral("RETURN")});
-        if (isaret != 0) karari_verilenleri_gecir(a, isaret);
-        bos_segmentleri_gecir(a);
         const QStringList kuyruga = {QStringLiteral("-j"), QStringLiteral("NFQUEUE"), QStringLiteral("--queue-num"),
                                      QString::number(kuyruk), QStringLiteral("--queue-bypass")};
+        const bool kisayol = isaret != 0 && syn_isaretini_siler(a);
+        // Every segment with the SYN flag, before the rules that let empty
+        // segments and decided connections pass: a SYN is empty, and it
+        // opens a connection no decision covers yet.
+        calistir(a, QStringList{QStringLiteral("-A"), zincir, QStringLiteral("-p"), QStringLiteral("tcp"),
+                                QStringLiteral("--dport"), QStringLiteral("443"), QStringLiteral("--tcp-flags"),
+                                QStringLiteral("SYN"), QStringLiteral("SYN")} +
+                        kuyruga);
+        if (kisayol) karari_verilenleri_gecir(a, isaret);
+        bos_segmentleri_gecir(a);
         calistir(a, QStringList{QStringLiteral("-A"), zincir, QStringLiteral("-p"), QStringLiteral("tcp"),
                                 QStringLiteral("--dport"), QStringLiteral("443")} +
                         kuyruga);
@@ -294,16 +302,27 @@ private:
                         kuyruga);
     }
 
+    // The clearing of our bits by every opening SYN; false (logged) when
+    // the kernel cannot, and then decided connections get no shortcut.
+    static bool syn_isaretini_siler(const Aile& a) {
+        try {
+            calistir(a, {QStringLiteral("-A"), QString::fromLatin1(ZINCIR), QStringLiteral("-p"), QStringLiteral("tcp"),
+                         QStringLiteral("--dport"), QStringLiteral("443"), QStringLiteral("--syn"), QStringLiteral("-j"),
+                         QStringLiteral("CONNMARK"), QStringLiteral("--set-xmark"),
+                         QStringLiteral("0x0/0x%1").arg(ISARET_MASKESI, 0, 16)});
+            return true;
+        } catch (const PaketKanaliHatasi& e) {
+            gunlukcu().uyari(QStringLiteral("Karar verilmiş bağlantılar kuyruktan çıkarılamıyor: %s"), e);
+            return false;
+        }
+    }
+
     // Connections the blocker has decided for good. A kernel without the
     // matches loses only the shortcut: their packets keep coming to us. The
     // shortcut never comes without the clearing of the mark by an opening
     // SYN, or a new connection could inherit an old one's decision.
     static void karari_verilenleri_gecir(const Aile& a, std::uint32_t isaret) {
         try {
-            calistir(a, {QStringLiteral("-A"), QString::fromLatin1(ZINCIR), QStringLiteral("-p"), QStringLiteral("tcp"),
-                         QStringLiteral("--dport"), QStringLiteral("443"), QStringLiteral("--syn"), QStringLiteral("-j"),
-                         QStringLiteral("CONNMARK"), QStringLiteral("--set-xmark"),
-                         QStringLiteral("0x0/0x%1").arg(ISARET_MASKESI, 0, 16)});
             calistir(a, {QStringLiteral("-A"), QString::fromLatin1(ZINCIR), QStringLiteral("-p"), QStringLiteral("tcp"),
                          QStringLiteral("-m"), QStringLiteral("connmark"), QStringLiteral("--mark"),
                          QStringLiteral("0x%1/0x%2").arg(isaret, 0, 16).arg(ISARET_MASKESI, 0, 16),
@@ -313,13 +332,15 @@ private:
         }
     }
 
-    // TCP segments without payload (handshakes, pure acknowledgments, ends
-    // of connections) are most of the packets of a download. They pass in
+    // TCP segments without payload (acknowledgments, ends of connections)
+    // are most of the packets of a download; SYNs never get this far. They
+    // pass in
     // the kernel when their form is the usual one: an IPv4 header without
     // options, or an IPv6 header followed straight by TCP, whose total length
     // is exactly the IP header plus the TCP header (data offset 5 to 15
     // words). Any other form still reaches the backend, which lets an empty
-    // segment pass without handing it out. A kernel without these matches
+    // segment without SYN pass without handing it out. A kernel without
+    // these matches
     // loses only the shortcut.
     static void bos_segmentleri_gecir(const Aile& a) {
         const QString zincir = QString::fromLatin1(ZINCIR);
@@ -569,7 +590,9 @@ private:
     void birak(const Paket& paket) {
         if (isaret_ == 0) return;
         const auto b = site_engelleyici::basligi_oku(paket.veri);
-        if (!b || !b->tcp) return;
+        // A SYN opens a connection that no decision covers yet; marking it
+        // would undo what the chain cleared for it.
+        if (!b || !b->tcp || (b->tcp->bayraklar & site_engelleyici::TCP_SYN) != 0) return;
         baglanti_isareti::Baglanti baglanti;
         baglanti.v6 = b->surum == 6;
         baglanti.kaynak = b->kaynak_adresi;
@@ -649,12 +672,13 @@ private:
         return 0;
     }
 
-    // Whether the blocker gets to see the packet: an empty TCP segment is no
-    // business of the filter and passes here unjudged.
+    // Whether the blocker gets to see the packet: an empty TCP segment
+    // without the SYN flag is no business of the filter and passes here
+    // unjudged.
     static bool elden_gecmeli_mi(std::span<const std::uint8_t> paket) {
         if (paket.empty()) return false;
         const auto b = site_engelleyici::basligi_oku(paket);
-        return !(b && b->tcp && b->yuk_uzunlugu == 0);
+        return !(b && b->tcp && b->yuk_uzunlugu == 0 && (b->tcp->bayraklar & site_engelleyici::TCP_SYN) == 0);
     }
 
     void karar(const Paket& paket, int hukum) {

@@ -1223,6 +1223,14 @@ TEST(SiteEngelleyiciKacis, ARecordThatOutlivesItsTimeIsJudgedNotLetGo) {
          {paket(tcp({.yuk = izinli}), Sonuc::Gecir), bekle(36, false),
           paket(tcp({.yuk = birlestir({CCS, engelli}), .seq = sonra, .ack = CEVAP_ACKI}), Sonuc::Sifirla)},
          1},
+        // Without the SYN's word the record cannot know where the stream
+        // began: a decoy far ahead of it does not move the start past the
+        // real numbers.
+        {"an allowed hello, a long pause, a decoy far ahead, then a blocked hello at the real numbers",
+         {paket(tcp({.yuk = izinli}), Sonuc::Gecir), bekle(36, false),
+          paket(tcp({.yuk = izinli, .seq = sonra + (1u << 20), .ack = CEVAP_ACKI}), Sonuc::Gecir),
+          paket(tcp({.yuk = birlestir({CCS, engelli}), .seq = sonra, .ack = CEVAP_ACKI}), Sonuc::Sifirla)},
+         1},
         // Half a record sent before the pause: a hello after it could no
         // longer be told, so the connection is cut.
         {"an allowed hello and part of a record, then a long pause",

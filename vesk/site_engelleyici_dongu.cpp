@@ -89,6 +89,13 @@ bool acik_merhaba_olabilir(Baytlar veri) {
     return bos_ilk_kayit(veri) || veri.size() < 10 || veri[9] == 3;
 }
 
+// A stream start in plain text: a hello's, or a ChangeCipherSpec or alert
+// record's whose version shows.
+bool acik_akis_baslatir(Baytlar veri) {
+    if (acik_merhaba_olabilir(veri)) return true;
+    return veri.size() >= 2 && (veri[0] == 20 || veri[0] == 21) && veri[1] == 3;
+}
+
 bool onun_kuvveti_mi(long n) {
     while (n >= 10 && n % 10 == 0) n /= 10;
     return n == 1;
@@ -255,20 +262,23 @@ private:
         const BaglantiAnahtari anahtar = *akis_anahtari(*baslik);
         const TcpBasligi& tcp = *baslik->tcp;
         const bool syn = (tcp.bayraklar & TCP_SYN) != 0;
-        if (const auto m = mezarlar_.find(anahtar); m != mezarlar_.end()) {
-            if (syn && m->second.isn != tcp.seq) {
-                mezarlar_.erase(m);
-            } else {
-                if (!mola) {
-                    _sifirla(kanal, paket);
-                    return false;
+        auto yer = akislar_.find(anahtar);
+        // A key has a record or a tombstone, never both: the common path
+        // (a connection with a record) stays one look-up.
+        if (yer == akislar_.end() && !mezarlar_.empty()) {
+            if (const auto m = mezarlar_.find(anahtar); m != mezarlar_.end()) {
+                if (syn && m->second.isn != tcp.seq) {
+                    mezarlar_.erase(m);
+                } else {
+                    if (!mola) {
+                        _sifirla(kanal, paket);
+                        return false;
+                    }
+                    _karar(kanal, paket, true);
+                    return true;
                 }
-                _karar(kanal, paket, true);
-                return true;
             }
         }
-
-        auto yer = akislar_.find(anahtar);
         if (syn) {
             // The opening tells a new connection from an old one on the same
             // four values, wherever its sequence numbers fall; a SYN sent
@@ -281,7 +291,7 @@ private:
         } else if (yer == akislar_.end()) {
             if (!akis_baslatir(veri)) return _kayitsiz(kanal, paket, anahtar, mola);
             yer = _yeni_kayit(anahtar, tcp.seq, std::nullopt);
-        } else if (!yer->second.isn && acik_merhaba_olabilir(veri) && _yeni_baglanti_mi(yer->second, tcp.seq)) {
+        } else if (!yer->second.isn && acik_akis_baslatir(veri) && _yeni_baglanti_mi(yer->second, tcp.seq)) {
             _sil(yer);
             yer = _yeni_kayit(anahtar, tcp.seq, std::nullopt);
         }
@@ -555,10 +565,12 @@ private:
         return tcp.seq + ((tcp.bayraklar & TCP_SYN) != 0 ? 1u : 0u);
     }
 
-    // A ClientHello start on a key whose record did not see the opening SYN
-    // is a new connection on the same four values when it lies outside what
-    // the record has seen of its own stream: retransmissions of the old
-    // connection start inside it, and its in-order continuation at its end.
+    // A stream start on a key whose record did not see the opening SYN is a
+    // new connection on the same four values when it lies outside what the
+    // record has seen of its own stream, before it or after: retransmissions
+    // of the old connection start inside it, and its in-order continuation
+    // at its end. Without the SYN the record cannot know where the stream
+    // really began, so a start before it is taken as one too.
     static bool _yeni_baglanti_mi(const Akis& akis, std::uint32_t seq) {
         return seq - akis.baslangic > akis.gorulen;
     }

@@ -285,6 +285,13 @@ public:
     // the end.
     void baglantilari_bitir() {
         std::lock_guard k(m_);
+        // A connection the accepting thread has not taken yet is taken here,
+        // so that none is left to be taken after the end.
+        for (;;) {
+            const int fd = ::accept4(dinleyici_.fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) break;
+            _isleyici_baslat(fd);
+        }
         for (const int fd : acik_) ::shutdown(fd, SHUT_RDWR);
     }
 
@@ -293,6 +300,9 @@ protected:
 
     void baslat(Fd dinleyici) {
         dinleyici_ = std::move(dinleyici);
+        // Two threads take connections (see baglantilari_bitir): an accept
+        // that finds none returns at once instead of waiting.
+        ::fcntl(dinleyici_.fd, F_SETFL, ::fcntl(dinleyici_.fd, F_GETFL) | O_NONBLOCK);
         uyandirma_ = Fd(::eventfd(0, EFD_CLOEXEC));
         kabulcu_ = std::thread([this] { kabul_et(); });
     }
@@ -323,25 +333,29 @@ private:
             pollfd p[2] = {{dinleyici_.fd, POLLIN, 0}, {uyandirma_.fd, POLLIN, 0}};
             if (::poll(p, 2, -1) < 0) continue;
             if (p[1].revents != 0) return;
-            const int fd = ::accept4(dinleyici_.fd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) continue;
             std::lock_guard k(m_);
-            acik_.insert(fd);
-            ++kabul_;
-            isleyiciler_.emplace_back([this, fd] {
-                isle(fd);
-                std::lock_guard k2(m_);
-                acik_.erase(fd);
-                ::close(fd);
-                ++biten_;
-            });
+            const int fd = ::accept4(dinleyici_.fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0) _isleyici_baslat(fd);
         }
+    }
+
+    // Under m_: a thread of its own for the connection fd.
+    void _isleyici_baslat(int fd) {
+        acik_.insert(fd);
+        ++kabul_;
+        isleyiciler_.emplace_back([this, fd] {
+            isle(fd);
+            std::lock_guard k2(m_);
+            acik_.erase(fd);
+            ::close(fd);
+            ++biten_;
+        });
     }
 
     Fd dinleyici_;
     Fd uyandirma_;
     std::thread kabulcu_;
-    std::vector<std::thread> isleyiciler_;  // only the accepting thread adds, until it is joined
+    std::vector<std::thread> isleyiciler_;  // added to under m_, until the accepting thread is joined
     mutable std::mutex m_;
     std::vector<std::string> adlar_;
     std::set<int> acik_;

@@ -10,6 +10,7 @@
 #include "vesk/ceviri.h"
 #include "vesk/paket.h"
 #include "vesk/platform/linux/baglanti_isareti.h"
+#include "vesk/platform/linux/paket_kanali_ayari.h"
 #include "vesk/platform/surecler.h"
 #include "vesk/site_engelleyici.h"
 
@@ -1027,6 +1028,177 @@ TEST_F(PaketKanaliAgAlani, AfterAKillTrafficFlowsAndTheNextStartJudgesItsConnect
         EXPECT_TRUE(sifirlandi_mi(digerleri[i]));
     }
     e.durdur();
+    kural_kalmadi();
+}
+
+// --- Floods and a reader that stops -------------------------------------------------------
+
+// A judge over the channel, as simple as the blocker's verdict on a hello:
+// every TCP segment whose payload holds the name is dropped, everything
+// else passes, until the channel fails.
+class Yargic {
+public:
+    Yargic(PaketKanali& kanal, std::string ad) : kanal_(kanal), ad_(std::move(ad)), is_([this] { calis(); }) {}
+    ~Yargic() {
+        if (is_.joinable()) is_.join();
+    }
+    void bekle() {
+        if (is_.joinable()) is_.join();
+    }
+    long dusurulen() const { return dusurulen_.load(); }
+    long dns() const { return dns_.load(); }
+
+private:
+    void calis() {
+        try {
+            for (;;) {
+                const Paket p = kanal_.al();
+                const auto b = se::basligi_oku(p.veri);
+                if (b && b->udp && b->udp->hedef_port == 53) ++dns_;
+                if (b && b->tcp && b->yuk_uzunlugu > 0 &&
+                    std::search(p.veri.begin() + static_cast<long>(b->yuk_ofseti), p.veri.end(), ad_.begin(), ad_.end()) !=
+                        p.veri.end()) {
+                    ++dusurulen_;
+                    kanal_.dusur(p);
+                } else {
+                    kanal_.gecir(p);
+                }
+            }
+        } catch (const PaketKanaliHatasi&) {
+        }
+    }
+
+    PaketKanali& kanal_;
+    const std::string ad_;
+    std::atomic<long> dusurulen_{0};
+    std::atomic<long> dns_{0};
+    std::thread is_;
+};
+
+// DNS queries as fast as a few ordinary sockets can send them, from
+// threads of their own, until it is stopped (and at most for 20 s).
+class DnsSelli {
+public:
+    explicit DnsSelli(int is_sayisi, int soket_sayisi) {
+        for (int i = 0; i < is_sayisi; ++i) {
+            isler_.emplace_back([this, soket_sayisi] { gonder(soket_sayisi); });
+        }
+    }
+    ~DnsSelli() { durdur(); }
+    void durdur() {
+        dur_.store(true);
+        for (auto& is : isler_) {
+            if (is.joinable()) is.join();
+        }
+    }
+    long gonderilen() const { return gonderilen_.load(); }
+
+private:
+    void gonder(int soket_sayisi) {
+        std::vector<Fd> soketler;
+        for (int i = 0; i < soket_sayisi; ++i) soketler.push_back(soket(false, SOCK_DGRAM));
+        const Adres a = geri_donus(false, 53);
+        const Bayt sorgu = dns_sorgusu(1);
+        const auto son = Saat::now() + 20s;
+        long n = 0;
+        while (!dur_.load() && Saat::now() < son) {
+            for (const Fd& f : soketler) {
+                if (::sendto(f.fd, sorgu.data(), sorgu.size(), MSG_DONTWAIT, a.sa(), a.boy) > 0) ++n;
+            }
+        }
+        gonderilen_ += n;
+    }
+
+    std::atomic<bool> dur_{false};
+    std::atomic<long> gonderilen_{0};
+    std::vector<std::thread> isler_;
+};
+
+TEST_F(PaketKanaliAgAlani, AFloodOfDnsQueriesNeverPushesAHelloPastTheJudgement) {
+    AG_ALANINDA();
+    auto kanal = vesk::platform::paket_kanali_ac(QString::fromLatin1(se::FILTRE));
+    Yargic yargic(*kanal, "engelli.example");
+    // Where the flood goes: a socket that takes what fits, so that no
+    // unreachable port answers each query.
+    Fd dns = bagli(false, SOCK_DGRAM, 53);
+    Fd dinleyici = bagli(false, SOCK_STREAM, 443);
+    constexpr int MERHABALAR = 10;
+    std::vector<Fd> istemciler, sunucular;
+    for (int i = 0; i < MERHABALAR; ++i) {
+        istemciler.push_back(baglan(false, 443));
+        sunucular.push_back(kabul_et(dinleyici));
+        ASSERT_GE(sunucular.back().fd, 0);
+    }
+    {
+        DnsSelli sel(4, 4);
+        // The flood is on once the channel has handed out a good part of it.
+        ASSERT_TRUE(bekle([&] { return yargic.dns() > 10000; }, GENIS)) << "the flood did not reach the channel";
+        const Bayt merhaba = istemci_merhabasi("www.engelli.example");
+        for (const Fd& f : istemciler) yaz(f, merhaba);
+        // Long enough for a few retransmissions of each hello.
+        std::this_thread::sleep_for(2s);
+        sel.durdur();
+        std::printf("flood: %ld queries sent, %ld handed out\n", sel.gonderilen(), yargic.dns());
+    }
+    int ulasan = 0;
+    for (const Fd& s : sunucular) {
+        if (!oku(s, 1, 300ms).empty()) ++ulasan;
+    }
+    EXPECT_EQ(ulasan, 0) << ulasan << " of " << MERHABALAR << " blocked hellos reached the server during the flood";
+    EXPECT_GE(yargic.dusurulen(), MERHABALAR) << "the hellos were not judged";
+    kanal->kapat();
+    yargic.bekle();
+    kural_kalmadi();
+}
+
+// Sets the watchdog's wait for the test, and back afterwards.
+struct BekciSuresi {
+    explicit BekciSuresi(std::chrono::milliseconds sure) { vesk::platform::paket_kanali_ayari::bekci_suresi_ayarla(sure); }
+    ~BekciSuresi() {
+        vesk::platform::paket_kanali_ayari::bekci_suresi_ayarla(vesk::platform::paket_kanali_ayari::VARSAYILAN_BEKCI_SURESI);
+    }
+};
+
+TEST_F(PaketKanaliAgAlani, AChannelNobodyReadsLetsTrafficPassAfterAWhileAndJudgesAgainOnceReadingResumes) {
+    AG_ALANINDA();
+    BekciSuresi bekci(300ms);
+    auto kanal = vesk::platform::paket_kanali_ac(QString::fromLatin1(se::FILTRE));
+    // Nobody takes packets: the connection's first packet waits in the
+    // queue until the watchdog lets the queues go; what the client sends
+    // again after that gets through.
+    Fd dinleyici = bagli(false, SOCK_STREAM, 443);
+    Fd istemci = soket(false, SOCK_STREAM);
+    const timeval tv{10, 0};
+    ::setsockopt(istemci.fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    const int bir = 1;
+    ::setsockopt(istemci.fd, IPPROTO_TCP, TCP_NODELAY, &bir, sizeof bir);
+    const Adres a = geri_donus(false, 443);
+    ASSERT_EQ(::connect(istemci.fd, a.sa(), a.boy), 0) << std::strerror(errno);
+    Fd sunucu = kabul_et(dinleyici);
+    ASSERT_GE(sunucu.fd, 0);
+    const Bayt merhaba = istemci_merhabasi("www.engelli.example");
+    yaz(istemci, merhaba);
+    EXPECT_EQ(oku(sunucu, merhaba.size(), 10s), merhaba) << "the hello did not get past a queue nobody reads";
+    Fd dns = bagli(false, SOCK_DGRAM, 53);
+    gonder_udp(false, 53, dns_sorgusu(1));
+    EXPECT_EQ(datagramlar(dns, GENIS), std::vector<Bayt>{dns_sorgusu(1)});
+
+    // Reading resumes: packets are handed out again.
+    Alici alici(*kanal);
+    const Bayt isaretli = {'y', 'e', 'n', 'i', 'd', 'e', 'n'};
+    ASSERT_TRUE(bekle(
+        [&] {
+            gonder_udp(false, 443, isaretli);
+            const auto paketler = alici.paketler();
+            return std::any_of(paketler.begin(), paketler.end(), [&](const Bayt& p) {
+                return p.size() >= isaretli.size() && std::equal(isaretli.begin(), isaretli.end(), p.end() - static_cast<long>(isaretli.size()));
+            });
+        },
+        GENIS))
+        << "nothing was handed out once reading resumed";
+    alici.kapat_baslangici = Saat::now();
+    kanal->kapat();
+    ASSERT_TRUE(alici.bitmesini_bekle().has_value());
     kural_kalmadi();
 }
 

@@ -9,12 +9,21 @@
 // rules afterwards (only mangle rules placed after our hook are passed over
 // for the packets we judged).
 //
+// Two queues, each read through a socket of its own: one for what must be
+// judged (TCP and QUIC to port 443), which drops what does not fit, and one
+// for DNS, which lets it pass (fails open). A flood of DNS queries from any
+// program then fills only its own queue and socket, and al takes from the
+// first queue before the second, so it never pushes a connection's packets
+// past the judgement.
+//
 // Crash safety comes from the kernel: the queue rules carry --queue-bypass,
-// so once our socket is gone (the process ended in any way) they let
-// everything through, and the queue itself fails open when it is full. The
-// rules themselves stay behind after a crash; the program's next start
-// removes them (paket_kanali_kalintilarini_kaldir), and every open removes
-// whatever is left before it adds its own.
+// so once our sockets are gone (the process ended in any way) they let
+// everything through. A blocker that is alive but stops taking packets is
+// caught by a watchdog thread, which then lets both queues pass everything
+// until packets are taken again. The rules themselves stay behind after a
+// crash; the program's next start removes them
+// (paket_kanali_kalintilarini_kaldir), and every open removes whatever is
+// left before it adds its own.
 //
 // Packets we inject (the forged resets) go out through raw sockets that mark
 // them; the chain lets marked packets through untouched, so an injected
@@ -45,12 +54,15 @@
 // wire-sized segments by the kernel before they reach the queue (we do not
 // ask for them whole), so each segment is judged.
 //
-// Blocking receive waits in poll on the queue socket and an eventfd; kapat
+// Blocking receive waits in poll on the queue sockets and an eventfd; kapat
 // writes the eventfd. No descriptor is closed before the object is destroyed,
 // so a thread inside al never finds its descriptor gone or reused.
 #include "vesk/platform/paket_kanali.h"
 
 #include "vesk/ceviri.h"
+#include "vesk/platform/linux/paket_kanali_ayari.h"
+
+#include <atomic>
 
 #ifdef VESK_NFQUEUE
 
@@ -58,6 +70,7 @@
 #include "vesk/paket.h"
 #include "vesk/platform/linux/baglanti_isareti.h"
 #include "vesk/platform/linux/dosya_okuma.h"
+#include "vesk/platform/linux/netlink.h"
 #include "vesk/platform/surecler.h"
 #include "vesk/platform/yonetici.h"
 
@@ -74,15 +87,23 @@
 
 #include <libnetfilter_queue/libnetfilter_queue.h>
 #include <linux/netfilter.h>
+#include <linux/netfilter/nfnetlink.h>
+#include <linux/netfilter/nfnetlink_queue.h>
+#include <linux/netlink.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -101,9 +122,13 @@ constexpr char TABLO[] = "mangle";
 constexpr char IPTABLES[] = "/usr/sbin/iptables";
 constexpr char IP6TABLES[] = "/usr/sbin/ip6tables";
 
-// Queue numbers we try in turn, should another program hold the first.
+// A channel reads two queues with consecutive numbers, the first pair that
+// nobody else holds: KUYRUK_TABANI and the one after it, else the next two,
+// and so on.
 constexpr unsigned KUYRUK_TABANI = 0x5651;
-constexpr unsigned KUYRUK_DENEMESI = 8;
+constexpr unsigned KOPYA_SAYISI = 4;
+// Packets a queue holds for us at most; the kernel's own default.
+constexpr std::uint32_t KUYRUK_BOYU = 1024;
 // The mark of our injected packets; the chain lets them pass first thing.
 constexpr std::uint32_t ISARET = 0x5651A7E5;
 constexpr std::uint32_t ISARET_MASKESI = baglanti_isareti::KARAR_MASKESI;
@@ -178,12 +203,12 @@ public:
     // family and hooks it; connections whose tracking mark carries isaret
     // (0: none) skip the queue. On any failure everything added is removed
     // again.
-    void kur(unsigned kuyruk, std::uint32_t isaret) {
+    void kur(unsigned kuyruk, unsigned dns_kuyrugu, std::uint32_t isaret) {
         try {
             for (const Aile& a : aileler_) kalintilari_kaldir(a);
             // The chains first and the hooks last: until every chain is
             // whole, no packet meets one.
-            for (const Aile& a : aileler_) zinciri_kur(a, kuyruk, isaret);
+            for (const Aile& a : aileler_) zinciri_kur(a, kuyruk, dns_kuyrugu, isaret);
             for (const Aile& a : aileler_) {
                 calistir(a, {QStringLiteral("-I"), QStringLiteral("OUTPUT"), QStringLiteral("1"),
                              QStringLiteral("-j"), QString::fromLatin1(ZINCIR)});
@@ -274,7 +299,7 @@ private:
         zinciri_kaldir(a);
     }
 
-    static void zinciri_kur(const Aile& a, unsigned kuyruk, std::uint32_t isaret) {
+    static void zinciri_kur(const Aile& a, unsigned kuyruk, unsigned dns_kuyrugu, std::uint32_t isaret) {
         const QString zincir = QString::fromLatin1(ZINCIR);
         calistir(a, {QStringLiteral("-N"), zincir});
         calistir(a, {QStringLiteral("-A"), zincir, QStringLiteral("-m"), QStringLiteral("mark"), QStringLiteral("--mark"),
@@ -298,8 +323,9 @@ private:
                                 QStringLiteral("--dport"), QStringLiteral("443")} +
                         kuyruga);
         calistir(a, QStringList{QStringLiteral("-A"), zincir, QStringLiteral("-p"), QStringLiteral("udp"),
-                                QStringLiteral("--dport"), QStringLiteral("53")} +
-                        kuyruga);
+                                QStringLiteral("--dport"), QStringLiteral("53"), QStringLiteral("-j"),
+                                QStringLiteral("NFQUEUE"), QStringLiteral("--queue-num"), QString::number(dns_kuyrugu),
+                                QStringLiteral("--queue-bypass")});
     }
 
     // The clearing of our bits by every opening SYN; false (logged) when
@@ -398,13 +424,16 @@ public:
 
     ~LinuxPaketKanali() override {
         kapat();
-        if (kuyruk_ != nullptr) {
-            // Packets that are still in the socket get through rather than
-            // being lost with the queue.
-            bosalt();
-            ::nfq_destroy_queue(kuyruk_);
+        bekciyi_durdur();
+        for (Kuyruk& k : kuyruklar_) {
+            if (k.q != nullptr) {
+                // Packets that are still in the socket get through rather
+                // than being lost with the queue.
+                bosalt(k);
+                ::nfq_destroy_queue(k.q);
+            }
+            if (k.nfq != nullptr) ::nfq_close(k.nfq);
         }
-        if (nfq_ != nullptr) ::nfq_close(nfq_);
         for (const int fd : {uyandirma_, ham4_, ham6_}) {
             if (fd >= 0) ::close(fd);
         }
@@ -429,77 +458,42 @@ public:
         if (uyandirma_ < 0) firlat("site_engelleyici.kuyruk_hatasi", sistem_hatasi(errno));
 
         tampon_.resize(TAMPON_BOYU);
-        nfq_ = ::nfq_open();
-        if (nfq_ == nullptr) firlat("site_engelleyici.kuyruk_hatasi", sistem_hatasi(errno));
-        int son_hata = 0;
-        for (unsigned i = 0; i < KUYRUK_DENEMESI && kuyruk_ == nullptr; ++i) {
-            errno = 0;
-            kuyruk_ = ::nfq_create_queue(nfq_, static_cast<std::uint16_t>(KUYRUK_TABANI + i), &geri_cagri, this);
-            if (kuyruk_ != nullptr) {
-                kuyruk_no_ = KUYRUK_TABANI + i;
-            } else {
-                son_hata = errno != 0 ? errno : EBUSY;
-                // Only a queue held by someone else is worth another number;
-                // the kernel refuses that one with EPERM.
-                if (son_hata != EPERM && son_hata != EBUSY && son_hata != EEXIST) break;
-            }
-        }
-        if (kuyruk_ == nullptr) firlat("site_engelleyici.kuyruk_hatasi", sistem_hatasi(son_hata));
-        // Whole packets: the blocker reads every header and the payload.
-        if (::nfq_set_mode(kuyruk_, NFQNL_COPY_PACKET, 0xFFFF) < 0) {
-            firlat("site_engelleyici.kuyruk_hatasi", sistem_hatasi(errno));
-        }
-        // A full queue lets packets through instead of dropping them: a slow
-        // blocker must never cut the machine off.
-        if (::nfq_set_queue_flags(kuyruk_, NFQA_CFG_F_FAIL_OPEN, NFQA_CFG_F_FAIL_OPEN) < 0) {
-            firlat("site_engelleyici.kuyruk_hatasi", sistem_hatasi(errno));
-        }
-        fd_ = ::nfq_fd(nfq_);
-        // Room for a burst; what does not fit is let through by the kernel
-        // (the queue fails open), and the receive reports the loss.
-        const int boy = 4 << 20;
-        if (::setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &boy, sizeof boy) != 0) {
-            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &boy, sizeof boy);
-        }
+        kuyruklari_ac();
 
         auto duvar = std::make_unique<GuvenlikDuvari>(std::move(aileler));
-        std::lock_guard d(duvar_kilidi());
-        duvar_sahibi = 0;  // whatever happens next, the old rules go first
-        isaretleri_hazirla();
-        duvar->kur(kuyruk_no_, isaret_);
-        duvar_ = std::move(duvar);
-        nesil_ = ++son_nesil;
-        duvar_sahibi = nesil_;
+        {
+            std::lock_guard d(duvar_kilidi());
+            duvar_sahibi = 0;  // whatever happens next, the old rules go first
+            isaretleri_hazirla();
+            duvar->kur(kuyruklar_[ZORUNLU].no, kuyruklar_[DNS].no, isaret_);
+            duvar_ = std::move(duvar);
+            nesil_ = ++son_nesil;
+            duvar_sahibi = nesil_;
+        }
+        bekci_suresi_ = paket_kanali_ayari::bekci_suresi();
+        son_etkinlik_.store(simdi_ns());
+        bekci_ = std::thread([this] { bekci(); });
     }
 
     Paket al() override {
+        Kuyruk& zorunlu = kuyruklar_[ZORUNLU];
+        Kuyruk& dns = kuyruklar_[DNS];
         for (;;) {
-            if (kapali_.load()) firlat(ceviri::D(QStringLiteral("site_engelleyici.kanal_kapali")));
-            if (!bekleyen_.empty()) {
-                Paket p = std::move(bekleyen_.front());
-                bekleyen_.pop_front();
-                return p;
-            }
-            pollfd p[2] = {{fd_, POLLIN, 0}, {uyandirma_, POLLIN, 0}};
-            if (::poll(p, 2, -1) < 0) {
-                if (errno == EINTR) continue;
-                firlat("site_engelleyici.alma_hatasi", sistem_hatasi(errno));
-            }
-            if (p[1].revents != 0) continue;  // closed: the check above reports it
-            if (p[0].revents == 0) continue;
-            const ssize_t n = ::recv(fd_, tampon_.data(), tampon_.size(), MSG_DONTWAIT);
-            if (n < 0) {
-                const int kod = errno;
-                if (kod == EINTR || kod == EAGAIN) continue;
-                if (kod == ENOBUFS) {
-                    // The socket overflowed: the kernel let the packets that
-                    // did not fit pass unjudged. The channel itself is fine.
-                    if (++tasma_ == 1) gunlukcu().uyari(QStringLiteral("Paket kuyruğu taştı; bazı paketler denetlenmeden geçti"));
-                    continue;
-                }
-                firlat("site_engelleyici.alma_hatasi", sistem_hatasi(kod));
-            }
-            ::nfq_handle_packet(nfq_, tampon_.data(), static_cast<int>(n));
+            kapali_mi_denetle();
+            canli();
+            // The queue of what must be judged always goes first: a flood of
+            // DNS queries never keeps a connection's packets waiting.
+            if (!zorunlu.bekleyen.empty()) return cek(zorunlu);
+            if (oku(zorunlu)) continue;
+            if (!dns.bekleyen.empty()) return cek(dns);
+            if (oku(dns)) continue;
+            pollfd p[3] = {{zorunlu.fd, POLLIN, 0}, {dns.fd, POLLIN, 0}, {uyandirma_, POLLIN, 0}};
+            al_bekliyor_.store(true);
+            canli();
+            const int n = ::poll(p, 3, -1);
+            const int kod = errno;
+            al_bekliyor_.store(false);
+            if (n < 0 && kod != EINTR) firlat("site_engelleyici.alma_hatasi", sistem_hatasi(kod));
         }
     }
 
@@ -529,8 +523,8 @@ public:
             // A link-local address means something only on one interface:
             // the one the answered packet was leaving by.
             if (IN6_IS_ADDR_LINKLOCAL(&hedef.sin6_addr)) {
-                const auto yer = arayuzler_.find(yanitlanan.kimlik);
-                if (yer != arayuzler_.end()) hedef.sin6_scope_id = yer->second;
+                const auto yer = bekleyenler_.find(yanitlanan.kimlik);
+                if (yer != bekleyenler_.end()) hedef.sin6_scope_id = yer->second.arayuz;
             }
             n = gonder(ham6_, yeni, reinterpret_cast<const sockaddr*>(&hedef), sizeof hedef);
         } else {
@@ -544,6 +538,12 @@ public:
         std::lock_guard k(kapatma_kilidi_);
         if (kapandi_) return;
         kapandi_ = true;
+        {
+            // The watchdog has nothing more to watch.
+            std::lock_guard b(bekci_kilidi_);
+            bekci_dur_ = true;
+        }
+        bekci_kosulu_.notify_all();
         std::unique_lock d(duvar_kilidi(), std::defer_lock);
         if (duvar_) d.lock();
         if (!duvar_ || duvar_sahibi != nesil_) {
@@ -565,6 +565,245 @@ public:
     }
 
 private:
+    // The channel's two queues: what must be judged (TCP and QUIC to port
+    // 443), and DNS.
+    enum : unsigned { ZORUNLU = 0, DNS = 1 };
+
+    struct Kuyruk {
+        LinuxPaketKanali* kanal = nullptr;
+        unsigned tur = ZORUNLU;
+        nfq_handle* nfq = nullptr;
+        nfq_q_handle* q = nullptr;
+        unsigned no = 0;
+        int fd = -1;
+        // The receiving thread's own: packets taken from the socket, not
+        // yet handed out.
+        std::deque<Paket> bekleyen;
+        long tasma = 0;
+        // The id of the last packet that came, for the watchdog.
+        std::atomic<std::uint32_t> son_kimlik{0};
+    };
+
+    // What the channel keeps of a packet until its verdict.
+    struct Bekleyen {
+        std::uint32_t arayuz = 0;  // outgoing interface
+    };
+
+    // A socket of its own for each queue, so that a flood in one never
+    // fills the other's buffer; both queue numbers or none. The
+    // must-judge queue drops what does not fit (TCP sends it again, a
+    // connection waits a little), never lets it pass unjudged; the DNS
+    // queue lets it pass (the blocker sees no server names there that
+    // matter when it misses one query of a flood).
+    void kuyruklari_ac() {
+        for (unsigned t : {ZORUNLU, DNS}) {
+            Kuyruk& k = kuyruklar_[t];
+            k.kanal = this;
+            k.tur = t;
+            k.nfq = ::nfq_open();
+            if (k.nfq == nullptr) firlat("site_engelleyici.kuyruk_hatasi", sistem_hatasi(errno));
+            k.fd = ::nfq_fd(k.nfq);
+            // Room for a burst.
+            const int boy = 4 << 20;
+            if (::setsockopt(k.fd, SOL_SOCKET, SO_RCVBUFFORCE, &boy, sizeof boy) != 0) {
+                ::setsockopt(k.fd, SOL_SOCKET, SO_RCVBUF, &boy, sizeof boy);
+            }
+        }
+        int son_hata = 0;
+        for (unsigned i = 0; i < KOPYA_SAYISI && kuyruklar_[ZORUNLU].q == nullptr; ++i) {
+            const unsigned no = KUYRUK_TABANI + 2 * i;
+            son_hata = bagla(kuyruklar_[ZORUNLU], no);
+            if (son_hata == 0) {
+                son_hata = bagla(kuyruklar_[DNS], no + 1);
+                if (son_hata != 0) {
+                    ::nfq_destroy_queue(kuyruklar_[ZORUNLU].q);
+                    kuyruklar_[ZORUNLU].q = nullptr;
+                }
+            }
+            // Only a queue held by someone else is worth another number;
+            // the kernel refuses that one with EBUSY (EPERM before 3.x).
+            if (son_hata != 0 && son_hata != EPERM && son_hata != EBUSY && son_hata != EEXIST) break;
+        }
+        if (kuyruklar_[ZORUNLU].q == nullptr) firlat("site_engelleyici.kuyruk_hatasi", sistem_hatasi(son_hata));
+        for (Kuyruk& k : kuyruklar_) {
+            // Whole packets: the blocker reads every header and the payload.
+            if (::nfq_set_mode(k.q, NFQNL_COPY_PACKET, 0xFFFF) < 0 ||
+                ::nfq_set_queue_maxlen(k.q, KUYRUK_BOYU) < 0 ||
+                ::nfq_set_queue_flags(k.q, NFQA_CFG_F_FAIL_OPEN, k.tur == DNS ? NFQA_CFG_F_FAIL_OPEN : 0) < 0) {
+                firlat("site_engelleyici.kuyruk_hatasi", sistem_hatasi(errno));
+            }
+        }
+    }
+
+    static int bagla(Kuyruk& k, unsigned no) {
+        errno = 0;
+        k.q = ::nfq_create_queue(k.nfq, static_cast<std::uint16_t>(no), &geri_cagri, &k);
+        if (k.q == nullptr) return errno != 0 ? errno : EBUSY;
+        k.no = no;
+        return 0;
+    }
+
+    Paket cek(Kuyruk& k) {
+        Paket p = std::move(k.bekleyen.front());
+        k.bekleyen.pop_front();
+        return p;
+    }
+
+    // Takes one message from the queue's socket if one is there; true when
+    // there was anything to do, false when the socket was empty.
+    bool oku(Kuyruk& k) {
+        const ssize_t n = ::recv(k.fd, tampon_.data(), tampon_.size(), MSG_DONTWAIT);
+        if (n < 0) {
+            const int kod = errno;
+            if (kod == EAGAIN || kod == EWOULDBLOCK) return false;
+            if (kod == EINTR) return true;
+            if (kod == ENOBUFS) {
+                // The socket overflowed. The channel itself is fine: the
+                // kernel dropped (must-judge queue) or let through (DNS)
+                // what did not fit.
+                if (kaydedilmeli(k.tasma)) {
+                    gunlukcu().uyari(k.tur == DNS ? QStringLiteral("DNS kuyruğu taştı (%s. kez); sığmayan sorgular denetlenmeden geçti")
+                                                  : QStringLiteral("Paket kuyruğu taştı (%s. kez); sığmayan paketler düşürüldü, yeniden gönderilecekler"),
+                                     k.tasma);
+                }
+                return true;
+            }
+            firlat("site_engelleyici.alma_hatasi", sistem_hatasi(kod));
+        }
+        ::nfq_handle_packet(k.nfq, tampon_.data(), static_cast<int>(n));
+        return true;
+    }
+
+    // --- The watchdog ----------------------------------------------------------
+
+    static std::int64_t simdi_ns() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    // The receiving thread is alive: a queue the watchdog opened is judged
+    // again.
+    void canli() {
+        son_etkinlik_.store(simdi_ns());
+        if (!gevsek_.load()) return;
+        std::lock_guard g(gevseklik_kilidi_);
+        if (!gevsek_.load()) return;
+        kuyruklari_gevset(false);
+        gevsek_.store(false);
+        gunlukcu().bilgi(QStringLiteral("Paketler yeniden okunuyor; kuyruklar yeniden denetleniyor"));
+    }
+
+    // A blocker that stops taking packets (it hangs, or its thread went
+    // away without closing the channel) must not cut the machine off:
+    // while packets wait in a queue and no receive has been in progress for
+    // bekci_suresi_, the queues let everything pass unjudged, until the
+    // receiving resumes.
+    void bekci() {
+        ::pthread_setname_np(::pthread_self(), "kanal_bekcisi");
+        const auto aralik =
+            std::clamp(bekci_suresi_ / 4, std::chrono::milliseconds(10), std::chrono::milliseconds(250));
+        std::unique_lock b(bekci_kilidi_);
+        while (!bekci_dur_) {
+            bekci_kosulu_.wait_for(b, aralik);
+            if (bekci_dur_) break;
+            b.unlock();
+            try {
+                bak();
+            } catch (...) {
+                // Out of memory in a log line: the next look tries again.
+            }
+            b.lock();
+        }
+    }
+
+    void bak() {
+        if (kapali_.load() || gevsek_.load() || al_bekliyor_.load()) return;
+        const std::int64_t sinir = std::chrono::duration_cast<std::chrono::nanoseconds>(bekci_suresi_).count();
+        if (simdi_ns() - son_etkinlik_.load() < sinir) return;
+        pollfd p[2] = {{kuyruklar_[ZORUNLU].fd, POLLIN, 0}, {kuyruklar_[DNS].fd, POLLIN, 0}};
+        if (::poll(p, 2, 0) <= 0) return;
+        std::lock_guard g(gevseklik_kilidi_);
+        // Set before the last look: a receive that starts meanwhile either
+        // shows in that look, or finds the flag and undoes the switch.
+        gevsek_.store(true);
+        if (al_bekliyor_.load() || simdi_ns() - son_etkinlik_.load() < sinir || kapali_.load()) {
+            gevsek_.store(false);
+            return;
+        }
+        kuyruklari_gevset(true);
+        if (!gevseklik_bildirildi_) {
+            gevseklik_bildirildi_ = true;
+            gunlukcu().uyari(QStringLiteral("Site engelleyici %s saniyedir paket almıyor; kuyruklar paketleri denetlemeden geçiriyor"),
+                             static_cast<double>(bekci_suresi_.count()) / 1000);
+        }
+    }
+
+    // Switches both queues to letting everything pass (a queue of no room
+    // that fails open) or back. Letting go, it also lets pass every packet
+    // the queue still holds: TCP sends nothing again while its first copy
+    // waits in a queue, so a connection would stay stuck on it. Should the
+    // blocker give a verdict on one of them later, the kernel no longer
+    // knows the packet and ignores it.
+    //
+    // Each message goes over the queue's own socket, the only one the kernel
+    // takes it from, sent without waiting for an answer: the receiving
+    // thread reads that socket, and only a failure would answer, which it
+    // skips.
+    void kuyruklari_gevset(bool gevsek) noexcept {
+        for (const Kuyruk& k : kuyruklar_) {
+            try {
+                netlink::Istek ayar = kuyruk_iletisi(k, NFQNL_MSG_CONFIG);
+                const std::uint32_t boy = htonl(gevsek ? 0 : KUYRUK_BOYU);
+                const std::uint32_t maske = htonl(NFQA_CFG_F_FAIL_OPEN);
+                const std::uint32_t bayrak = htonl(gevsek || k.tur == DNS ? NFQA_CFG_F_FAIL_OPEN : 0);
+                ayar.oznitelik(NFQA_CFG_QUEUE_MAXLEN, &boy, sizeof boy);
+                ayar.oznitelik(NFQA_CFG_MASK, &maske, sizeof maske);
+                ayar.oznitelik(NFQA_CFG_FLAGS, &bayrak, sizeof bayrak);
+                kuyruga_soyle(k, ayar);
+                if (!gevsek) continue;
+                // Every packet up to far past the last one seen, in the
+                // kernel's wrapping order of packet ids.
+                netlink::Istek hepsi = kuyruk_iletisi(k, NFQNL_MSG_VERDICT_BATCH);
+                nfqnl_msg_verdict_hdr karar{};
+                karar.verdict = htonl(NF_ACCEPT);
+                karar.id = htonl(k.son_kimlik.load() + (1u << 30));
+                hepsi.oznitelik(NFQA_VERDICT_HDR, &karar, sizeof karar);
+                kuyruga_soyle(k, hepsi);
+            } catch (...) {
+            }
+        }
+    }
+
+    static netlink::Istek kuyruk_iletisi(const Kuyruk& k, std::uint8_t tur) {
+        netlink::Istek i(static_cast<std::uint16_t>(NFNL_SUBSYS_QUEUE << 8 | tur), NLM_F_REQUEST);
+        nfgenmsg g{};
+        g.nfgen_family = AF_UNSPEC;
+        g.version = NFNETLINK_V0;
+        g.res_id = htons(static_cast<std::uint16_t>(k.no));
+        i.baslik_ekle(&g, sizeof g);
+        return i;
+    }
+
+    static void kuyruga_soyle(const Kuyruk& k, netlink::Istek& istek) {
+        const netlink::Baytlar ileti = istek.bitir(0);
+        sockaddr_nl cekirdek{};
+        cekirdek.nl_family = AF_NETLINK;
+        ssize_t n = -1;
+        do {
+            n = ::sendto(k.fd, ileti.data(), ileti.size(), 0, reinterpret_cast<const sockaddr*>(&cekirdek), sizeof cekirdek);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) gunlukcu().uyari(QStringLiteral("Paket kuyruğu ayarlanamadı: %s"), sistem_hatasi(errno));
+    }
+
+    void bekciyi_durdur() noexcept {
+        {
+            std::lock_guard b(bekci_kilidi_);
+            bekci_dur_ = true;
+        }
+        bekci_kosulu_.notify_all();
+        if (bekci_.joinable()) bekci_.join();
+    }
+
     // Under duvar_kilidi, before the rules go in: the conversation with
     // connection tracking, every mark of ours cleared (an earlier run's, or
     // a crashed one's), and this channel's own mark value. Without either,
@@ -608,23 +847,25 @@ private:
         }
     }
 
-    static int geri_cagri(nfq_q_handle*, nfgenmsg*, nfq_data* veri, void* kanal) {
-        static_cast<LinuxPaketKanali*>(kanal)->paket_geldi(veri);
+    static int geri_cagri(nfq_q_handle*, nfgenmsg*, nfq_data* veri, void* kuyruk) {
+        Kuyruk& k = *static_cast<Kuyruk*>(kuyruk);
+        k.kanal->paket_geldi(k, veri);
         return 0;
     }
 
     // Called inside nfq_handle_packet, on the thread that receives (or in
     // the destructor). Nothing may leave it as an exception: it returns
     // into C.
-    void paket_geldi(nfq_data* veri) noexcept {
+    void paket_geldi(Kuyruk& k, nfq_data* veri) noexcept {
         const nfqnl_msg_packet_hdr* baslik = ::nfq_get_msg_packet_hdr(veri);
         if (baslik == nullptr) return;
         const std::uint32_t kimlik = ntohl(baslik->packet_id);
+        k.son_kimlik.store(kimlik);
         unsigned char* bayt = nullptr;
         const int uzunluk = ::nfq_get_payload(veri, &bayt);
         const std::span<const std::uint8_t> kopya(bayt, uzunluk > 0 ? static_cast<std::size_t>(uzunluk) : 0);
         if (kapali_.load()) {
-            kendimiz_gecir(kimlik);
+            kendimiz_gecir(k, kimlik);
             return;
         }
         try {
@@ -634,27 +875,28 @@ private:
             const std::size_t beyan = beyan_edilen_boy(kopya);
             if (beyan > paket.size() && beyan <= EN_UZUN_PAKET) paket.resize(beyan, 0);
             if (!elden_gecmeli_mi(paket)) {
-                kendimiz_gecir(kimlik);
+                kendimiz_gecir(k, kimlik);
                 return;
             }
-            arayuzler_[kimlik] = ::nfq_get_outdev(veri);
+            const std::uint64_t ad = paket_adi(k, kimlik);
+            bekleyenler_[ad] = Bekleyen{::nfq_get_outdev(veri)};
             try {
-                bekleyen_.push_back(Paket{kimlik, std::move(paket)});
+                k.bekleyen.push_back(Paket{ad, std::move(paket)});
             } catch (...) {
-                arayuzler_.erase(kimlik);
+                bekleyenler_.erase(ad);
                 throw;
             }
         } catch (...) {
             // Out of memory: the packet passes unjudged.
-            kendimiz_gecir(kimlik);
+            kendimiz_gecir(k, kimlik);
         }
     }
 
     // A verdict the backend gives on its own. One that fails loses a packet,
     // not the channel: it is logged (the 1st, 10th, 100th ... time) and
     // receiving goes on.
-    void kendimiz_gecir(std::uint32_t kimlik) noexcept {
-        if (::nfq_set_verdict(kuyruk_, kimlik, NF_ACCEPT, 0, nullptr) >= 0) return;
+    void kendimiz_gecir(Kuyruk& k, std::uint32_t kimlik) noexcept {
+        if (::nfq_set_verdict(k.q, kimlik, NF_ACCEPT, 0, nullptr) >= 0) return;
         const int kod = errno;
         if (kaydedilmeli(karar_hatasi_)) {
             try {
@@ -681,11 +923,19 @@ private:
         return !(b && b->tcp && b->yuk_uzunlugu == 0 && (b->tcp->bayraklar & site_engelleyici::TCP_SYN) == 0);
     }
 
+    // A packet's name within the channel: the packet id the kernel gave it
+    // in its queue, and which queue.
+    static std::uint64_t paket_adi(const Kuyruk& k, std::uint32_t kimlik) {
+        return static_cast<std::uint64_t>(k.tur) << 32 | kimlik;
+    }
+
     void karar(const Paket& paket, int hukum) {
         kapali_mi_denetle();
-        arayuzler_.erase(paket.kimlik);
-        if (::nfq_set_verdict(kuyruk_, static_cast<std::uint32_t>(paket.kimlik), static_cast<std::uint32_t>(hukum), 0,
-                              nullptr) < 0) {
+        const std::uint64_t tur = paket.kimlik >> 32;
+        if (tur > DNS) firlat("site_engelleyici.gonderme_hatasi", sistem_hatasi(EINVAL));
+        bekleyenler_.erase(paket.kimlik);
+        if (::nfq_set_verdict(kuyruklar_[tur].q, static_cast<std::uint32_t>(paket.kimlik), static_cast<std::uint32_t>(hukum),
+                              0, nullptr) < 0) {
             firlat("site_engelleyici.gonderme_hatasi", sistem_hatasi(errno));
         }
     }
@@ -701,19 +951,17 @@ private:
         }
     }
 
-    // What is still waiting in the socket, let through.
-    void bosalt() noexcept {
-        if (fd_ < 0) return;
+    // What is still waiting in the queue's socket, let through.
+    void bosalt(Kuyruk& k) noexcept {
+        if (k.fd < 0 || tampon_.empty()) return;
         for (int i = 0; i < 4096; ++i) {
-            const ssize_t n = ::recv(fd_, tampon_.data(), tampon_.size(), MSG_DONTWAIT);
+            const ssize_t n = ::recv(k.fd, tampon_.data(), tampon_.size(), MSG_DONTWAIT);
             if (n < 0 && (errno == EINTR || errno == ENOBUFS)) continue;
             if (n <= 0) break;
-            ::nfq_handle_packet(nfq_, tampon_.data(), static_cast<int>(n));
+            ::nfq_handle_packet(k.nfq, tampon_.data(), static_cast<int>(n));
         }
-        for (const Paket& p : bekleyen_) {
-            ::nfq_set_verdict(kuyruk_, static_cast<std::uint32_t>(p.kimlik), NF_ACCEPT, 0, nullptr);
-        }
-        bekleyen_.clear();
+        for (const Paket& p : k.bekleyen) kendimiz_gecir(k, static_cast<std::uint32_t>(p.kimlik));
+        k.bekleyen.clear();
     }
 
     static ssize_t gonder(int fd, std::span<const std::uint8_t> veri, const sockaddr* hedef, socklen_t boy) {
@@ -744,10 +992,8 @@ private:
         return fd;
     }
 
-    nfq_handle* nfq_ = nullptr;
-    nfq_q_handle* kuyruk_ = nullptr;
-    unsigned kuyruk_no_ = 0;
-    int fd_ = -1;
+
+    Kuyruk kuyruklar_[2];
     int uyandirma_ = -1;
     int ham4_ = -1;
     int ham6_ = -1;
@@ -764,11 +1010,21 @@ private:
 
     // The receiving thread's own state.
     std::vector<char> tampon_;
-    std::deque<Paket> bekleyen_;
-    // Outgoing interface of each packet still without its verdict.
-    std::unordered_map<std::uint64_t, std::uint32_t> arayuzler_;
+    // Each packet handed out and still without its verdict.
+    std::unordered_map<std::uint64_t, Bekleyen> bekleyenler_;
     long karar_hatasi_ = 0;
-    long tasma_ = 0;
+
+    // The watchdog and what it watches.
+    std::chrono::milliseconds bekci_suresi_{0};
+    std::atomic<std::int64_t> son_etkinlik_{0};  // when the receiving thread was last seen, steady ns
+    std::atomic<bool> al_bekliyor_{false};       // a receive waits for packets
+    std::atomic<bool> gevsek_{false};            // the queues let everything pass
+    std::mutex gevseklik_kilidi_;                // the switch of gevsek_ and of the queues with it
+    bool gevseklik_bildirildi_ = false;          // under gevseklik_kilidi_
+    std::mutex bekci_kilidi_;
+    std::condition_variable bekci_kosulu_;
+    bool bekci_dur_ = false;  // under bekci_kilidi_
+    std::thread bekci_;
 
     std::atomic<bool> kapali_{false};
     std::mutex kapatma_kilidi_;
@@ -821,3 +1077,15 @@ void paket_kanali_kalintilarini_kaldir() {}
 }  // namespace vesk::platform
 
 #endif
+
+namespace vesk::platform::paket_kanali_ayari {
+
+namespace {
+std::atomic<std::chrono::milliseconds::rep> bekci_suresi_ms{VARSAYILAN_BEKCI_SURESI.count()};
+}  // namespace
+
+void bekci_suresi_ayarla(std::chrono::milliseconds sure) { bekci_suresi_ms.store(sure.count()); }
+
+std::chrono::milliseconds bekci_suresi() { return std::chrono::milliseconds(bekci_suresi_ms.load()); }
+
+}  // namespace vesk::platform::paket_kanali_ayari

@@ -67,6 +67,12 @@
 //   and nothing the channel set up outlives the process for long: what a
 //   crashed run left behind is cleared by the next open, and by
 //   paket_kanali_kalintilarini_kaldir.
+// - Other processes. Channels open in different processes (copies of the
+//   program with their own data folders) each see every packet of the
+//   filter, whatever the others decide or let go; opening or closing one
+//   never changes another's diverting, and neither does a process that
+//   dies, but for the moment it takes the survivors to remove what it
+//   left in their way.
 // - Threads. al, gecir, dusur and enjekte_et are called by one thread at a
 //   time (the blocker's), kapat by any.
 // - Errors. Every failure is a PaketKanaliHatasi whose text says what went

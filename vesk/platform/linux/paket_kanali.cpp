@@ -914,7 +914,9 @@ private:
     // the queue still holds: TCP sends nothing again while its first copy
     // waits in a queue, so a connection would stay stuck on it. Should the
     // blocker give a verdict on one of them later, the kernel no longer
-    // knows the packet and ignores it.
+    // knows the packet and ignores it. These leave the table at once, past
+    // the chains of copies hooked after ours: a hung blocker is a failure,
+    // and the few packets it held must not stay stuck.
     //
     // Each message goes over the queue's own socket, the only one the kernel
     // takes it from, sent without waiting for an answer: the receiving

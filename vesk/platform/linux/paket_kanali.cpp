@@ -115,6 +115,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <poll.h>
@@ -750,6 +751,11 @@ private:
             k.nfq = ::nfq_open();
             if (k.nfq == nullptr) firlat("site_engelleyici.kuyruk_hatasi", sistem_hatasi(errno));
             k.fd = ::nfq_fd(k.nfq);
+            // The library makes its socket without close-on-exec. A program
+            // started meanwhile (the watcher) would keep the queue bound
+            // after we are gone, read by nobody: a copy that looks alive and
+            // holds every packet of its rules.
+            if (::fcntl(k.fd, F_SETFD, FD_CLOEXEC) != 0) firlat("site_engelleyici.kuyruk_hatasi", sistem_hatasi(errno));
             // Room for a burst.
             const int boy = 4 << 20;
             if (::setsockopt(k.fd, SOL_SOCKET, SO_RCVBUFFORCE, &boy, sizeof boy) != 0) {

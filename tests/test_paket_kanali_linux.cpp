@@ -1176,11 +1176,10 @@ TEST_F(PaketKanaliAgAlani, AFloodOfDnsQueriesNeverPushesAHelloPastTheJudgement) 
 }
 
 // Sets the watchdog's wait for the test, and back afterwards.
+namespace ayar = vesk::platform::paket_kanali_ayari;
 struct BekciSuresi {
-    explicit BekciSuresi(std::chrono::milliseconds sure) { vesk::platform::paket_kanali_ayari::bekci_suresi_ayarla(sure); }
-    ~BekciSuresi() {
-        vesk::platform::paket_kanali_ayari::bekci_suresi_ayarla(vesk::platform::paket_kanali_ayari::VARSAYILAN_BEKCI_SURESI);
-    }
+    explicit BekciSuresi(std::chrono::milliseconds sure) { ayar::bekci_suresi_ayarla(sure); }
+    ~BekciSuresi() { ayar::bekci_suresi_ayarla(ayar::VARSAYILAN_BEKCI_SURESI); }
 };
 
 TEST_F(PaketKanaliAgAlani, AChannelNobodyReadsLetsTrafficPassAfterAWhileAndJudgesAgainOnceReadingResumes) {
@@ -1215,7 +1214,8 @@ TEST_F(PaketKanaliAgAlani, AChannelNobodyReadsLetsTrafficPassAfterAWhileAndJudge
             gonder_udp(false, 443, isaretli);
             const auto paketler = alici.paketler();
             return std::any_of(paketler.begin(), paketler.end(), [&](const Bayt& p) {
-                return p.size() >= isaretli.size() && std::equal(isaretli.begin(), isaretli.end(), p.end() - static_cast<long>(isaretli.size()));
+                return p.size() >= isaretli.size() &&
+                       std::equal(isaretli.begin(), isaretli.end(), p.end() - static_cast<long>(isaretli.size()));
             });
         },
         GENIS))

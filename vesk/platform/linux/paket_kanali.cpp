@@ -299,7 +299,8 @@ public:
         if (s.cikis_kodu != 0) return false;
         QStringList adlar;
         static const QRegularExpression yeni(QStringLiteral("^-N (%1(?:-\\d+)?)$").arg(QLatin1StringView(ZINCIR)));
-        static const QRegularExpression kanca(QStringLiteral("^-A OUTPUT -j (%1(?:-\\d+)?)$").arg(QLatin1StringView(ZINCIR)));
+        static const QRegularExpression kanca(
+            QStringLiteral("^-A OUTPUT -j (%1(?:-\\d+)?)$").arg(QLatin1StringView(ZINCIR)));
         const QStringList satirlar = s.cikti.split(QLatin1Char('\n'));
         if (sadece_onundekiler) {
             for (const QString& satir : satirlar) {

@@ -10,6 +10,7 @@
 #include "vesk/ceviri.h"
 #include "vesk/paket.h"
 #include "vesk/platform/linux/baglanti_isareti.h"
+#include "vesk/platform/linux/paket_kanali_ayari.h"
 #include "vesk/platform/surecler.h"
 #include "vesk/site_engelleyici.h"
 
@@ -310,6 +311,18 @@ void kural(const QString& arac, const QStringList& argumanlar) {
 int say(const QString& metin, const QString& aranan) { return static_cast<int>(metin.count(aranan)); }
 
 const QString KANCA = QStringLiteral("-A OUTPUT -j VARNOQUILL");
+// The chain of the first copy of the program: its queues are the first pair,
+// 0x5651 and the next.
+constexpr char ILK_ZINCIR[] = "VARNOQUILL-22097";
+
+// The names of our chains in the IPv4 table, in the order it lists them.
+QStringList zincirlerimiz() {
+    QStringList adlar;
+    static const QRegularExpression yeni(QStringLiteral("^:(VARNOQUILL[-0-9]*) "), QRegularExpression::MultilineOption);
+    for (auto e = yeni.globalMatch(arac_ciktisi(IPTABLES_SAVE)); e.hasNext();) adlar << e.next().captured(1);
+    return adlar;
+}
+
 // The queue rules of one run in one family: SYNs, TCP with payload, QUIC and
 // DNS.
 constexpr int KUYRUK_KURALLARI = 4;
@@ -322,9 +335,9 @@ long kuyruga_alinan_tcp(bool v6) {
         {QFileInfo(arac).fileName(), QStringLiteral("-c"), QStringLiteral("-t"), QStringLiteral("mangle")}, 10, arac);
     long toplam = 0;
     for (const QString& satir : s.cikti.split(u'\n')) {
-        // "[packets:bytes] -A VARNOQUILL -p tcp ... -j NFQUEUE ..."
-        if (!satir.startsWith(u'[') || !satir.contains(QStringLiteral("-A VARNOQUILL -p tcp")) ||
-            !satir.contains(QStringLiteral("NFQUEUE"))) {
+        // "[packets:bytes] -A VARNOQUILL-22097 -p tcp ... -j NFQUEUE ..."
+        static const QRegularExpression tcp(QStringLiteral("-A VARNOQUILL[-0-9]* -p tcp "));
+        if (!satir.startsWith(u'[') || !satir.contains(tcp) || !satir.contains(QStringLiteral("NFQUEUE"))) {
             continue;
         }
         toplam += satir.mid(1, satir.indexOf(u':') - 1).toLong();
@@ -732,8 +745,10 @@ TEST_F(PaketKanaliAgAlani, AfterACrashTrafficFlowsAndTheNextStartClearsWhatWasLe
         EXPECT_EQ(oku(sunucu, merhaba.size(), GENIS), merhaba);
     }
     // More left-overs of the kind a crash can leave: a second hook.
+    ASSERT_EQ(zincirlerimiz().size(), 1);
+    const QString olu = zincirlerimiz().value(0);
     for (const QString& arac : aileler().size() == 2 ? QStringList{IPTABLES, IP6TABLES} : QStringList{IPTABLES}) {
-        kural(arac, {"-t", "mangle", "-A", "OUTPUT", "-j", ZINCIR});
+        kural(arac, {"-t", "mangle", "-A", "OUTPUT", "-j", olu});
     }
 
     SiteEngelleyici e;
@@ -759,8 +774,8 @@ TEST_F(PaketKanaliAgAlani, AStartThatFailsHalfWayLeavesNoRuleOfItsOwn) {
     if (!v6_) ICERIDE_ATLA("the namespace has no IPv6, whose rules this test makes fail");
     // A chain of that name that another rule refers to cannot be removed, so
     // the second family's chain cannot be made after the first one's was.
-    kural(IP6TABLES, {"-t", "mangle", "-N", ZINCIR});
-    kural(IP6TABLES, {"-t", "mangle", "-A", "INPUT", "-j", ZINCIR});
+    kural(IP6TABLES, {"-t", "mangle", "-N", ILK_ZINCIR});
+    kural(IP6TABLES, {"-t", "mangle", "-A", "INPUT", "-j", ILK_ZINCIR});
 
     SiteEngelleyici e;
     e.baslat({"engelli.example"});
@@ -1013,8 +1028,10 @@ TEST_F(PaketKanaliAgAlani, AfterAKillTrafficFlowsAndTheNextStartJudgesItsConnect
     // let go among them. A second hook, as a crash can leave, tells the
     // dead run's rules from the new ones: once one hook is left, the new
     // run's rules are in place.
+    ASSERT_EQ(zincirlerimiz().size(), 1);
+    const QString olu = zincirlerimiz().value(0);
     for (const QString& arac : aileler().size() == 2 ? QStringList{IPTABLES, IP6TABLES} : QStringList{IPTABLES}) {
-        kural(arac, {"-t", "mangle", "-A", "OUTPUT", "-j", ZINCIR});
+        kural(arac, {"-t", "mangle", "-A", "OUTPUT", "-j", olu});
     }
     SiteEngelleyici e;
     ASSERT_NO_FATAL_FAILURE(baslat(e, {"engelli.example"}));
@@ -1030,6 +1047,359 @@ TEST_F(PaketKanaliAgAlani, AfterAKillTrafficFlowsAndTheNextStartJudgesItsConnect
         EXPECT_TRUE(sifirlandi_mi(digerleri[i]));
     }
     e.durdur();
+    kural_kalmadi();
+}
+
+// --- Floods and a reader that stops -------------------------------------------------------
+
+// A judge over the channel, as simple as the blocker's verdict on a hello:
+// every TCP segment whose payload holds the name is dropped, one whose
+// payload holds serbest (when given) lets its connection go, everything
+// else passes, until the channel fails.
+class Yargic {
+public:
+    Yargic(PaketKanali& kanal, std::string ad, std::string serbest = {})
+        : kanal_(kanal), ad_(std::move(ad)), serbest_(std::move(serbest)), is_([this] { calis(); }) {}
+    ~Yargic() {
+        if (is_.joinable()) is_.join();
+    }
+    void bekle() {
+        if (is_.joinable()) is_.join();
+    }
+    long dusurulen() const { return dusurulen_.load(); }
+    long dns() const { return dns_.load(); }
+
+private:
+    void calis() {
+        try {
+            for (;;) {
+                const Paket p = kanal_.al();
+                const auto b = se::basligi_oku(p.veri);
+                if (b && b->udp && b->udp->hedef_port == 53) ++dns_;
+                const auto tutar = [&](const std::string& aranan) {
+                    return b && b->tcp && b->yuk_uzunlugu > 0 && !aranan.empty() &&
+                           std::search(p.veri.begin() + static_cast<long>(b->yuk_ofseti), p.veri.end(), aranan.begin(),
+                                       aranan.end()) != p.veri.end();
+                };
+                if (tutar(ad_)) {
+                    ++dusurulen_;
+                    kanal_.dusur(p);
+                } else if (tutar(serbest_)) {
+                    kanal_.gecir_ve_birak(p);
+                } else {
+                    kanal_.gecir(p);
+                }
+            }
+        } catch (const PaketKanaliHatasi&) {
+        }
+    }
+
+    PaketKanali& kanal_;
+    const std::string ad_;
+    const std::string serbest_;
+    std::atomic<long> dusurulen_{0};
+    std::atomic<long> dns_{0};
+    std::thread is_;
+};
+
+// DNS queries as fast as a few ordinary sockets can send them, from
+// threads of their own, until it is stopped (and at most for 20 s).
+class DnsSelli {
+public:
+    explicit DnsSelli(int is_sayisi, int soket_sayisi) {
+        for (int i = 0; i < is_sayisi; ++i) {
+            isler_.emplace_back([this, soket_sayisi] { gonder(soket_sayisi); });
+        }
+    }
+    ~DnsSelli() { durdur(); }
+    void durdur() {
+        dur_.store(true);
+        for (auto& is : isler_) {
+            if (is.joinable()) is.join();
+        }
+    }
+    long gonderilen() const { return gonderilen_.load(); }
+
+private:
+    void gonder(int soket_sayisi) {
+        std::vector<Fd> soketler;
+        for (int i = 0; i < soket_sayisi; ++i) soketler.push_back(soket(false, SOCK_DGRAM));
+        const Adres a = geri_donus(false, 53);
+        const Bayt sorgu = dns_sorgusu(1);
+        const auto son = Saat::now() + 20s;
+        long n = 0;
+        while (!dur_.load() && Saat::now() < son) {
+            for (const Fd& f : soketler) {
+                if (::sendto(f.fd, sorgu.data(), sorgu.size(), MSG_DONTWAIT, a.sa(), a.boy) > 0) ++n;
+            }
+        }
+        gonderilen_ += n;
+    }
+
+    std::atomic<bool> dur_{false};
+    std::atomic<long> gonderilen_{0};
+    std::vector<std::thread> isler_;
+};
+
+TEST_F(PaketKanaliAgAlani, AFloodOfDnsQueriesNeverPushesAHelloPastTheJudgement) {
+    AG_ALANINDA();
+    auto kanal = vesk::platform::paket_kanali_ac(QString::fromLatin1(se::FILTRE));
+    Yargic yargic(*kanal, "engelli.example");
+    // Where the flood goes: a socket that takes what fits, so that no
+    // unreachable port answers each query.
+    Fd dns = bagli(false, SOCK_DGRAM, 53);
+    Fd dinleyici = bagli(false, SOCK_STREAM, 443);
+    constexpr int MERHABALAR = 10;
+    std::vector<Fd> istemciler, sunucular;
+    for (int i = 0; i < MERHABALAR; ++i) {
+        istemciler.push_back(baglan(false, 443));
+        sunucular.push_back(kabul_et(dinleyici));
+        ASSERT_GE(sunucular.back().fd, 0);
+    }
+    {
+        DnsSelli sel(4, 4);
+        // The flood is on once the channel has handed out a good part of it.
+        ASSERT_TRUE(bekle([&] { return yargic.dns() > 10000; }, GENIS)) << "the flood did not reach the channel";
+        const Bayt merhaba = istemci_merhabasi("www.engelli.example");
+        for (const Fd& f : istemciler) yaz(f, merhaba);
+        // Long enough for a few retransmissions of each hello.
+        std::this_thread::sleep_for(2s);
+        sel.durdur();
+        std::printf("flood: %ld queries sent, %ld handed out\n", sel.gonderilen(), yargic.dns());
+    }
+    int ulasan = 0;
+    for (const Fd& s : sunucular) {
+        if (!oku(s, 1, 300ms).empty()) ++ulasan;
+    }
+    EXPECT_EQ(ulasan, 0) << ulasan << " of " << MERHABALAR << " blocked hellos reached the server during the flood";
+    EXPECT_GE(yargic.dusurulen(), MERHABALAR) << "the hellos were not judged";
+    kanal->kapat();
+    yargic.bekle();
+    kural_kalmadi();
+}
+
+// Sets the watchdog's wait for the test, and back afterwards.
+namespace ayar = vesk::platform::paket_kanali_ayari;
+struct BekciSuresi {
+    explicit BekciSuresi(std::chrono::milliseconds sure) { ayar::bekci_suresi_ayarla(sure); }
+    ~BekciSuresi() { ayar::bekci_suresi_ayarla(ayar::VARSAYILAN_BEKCI_SURESI); }
+};
+
+TEST_F(PaketKanaliAgAlani, AChannelNobodyReadsLetsTrafficPassAfterAWhileAndJudgesAgainOnceReadingResumes) {
+    AG_ALANINDA();
+    BekciSuresi bekci(300ms);
+    auto kanal = vesk::platform::paket_kanali_ac(QString::fromLatin1(se::FILTRE));
+    // Nobody takes packets: the connection's first packet waits in the
+    // queue until the watchdog lets the queues go; what the client sends
+    // again after that gets through.
+    Fd dinleyici = bagli(false, SOCK_STREAM, 443);
+    Fd istemci = soket(false, SOCK_STREAM);
+    const timeval tv{10, 0};
+    ::setsockopt(istemci.fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    const int bir = 1;
+    ::setsockopt(istemci.fd, IPPROTO_TCP, TCP_NODELAY, &bir, sizeof bir);
+    const Adres a = geri_donus(false, 443);
+    ASSERT_EQ(::connect(istemci.fd, a.sa(), a.boy), 0) << std::strerror(errno);
+    Fd sunucu = kabul_et(dinleyici);
+    ASSERT_GE(sunucu.fd, 0);
+    const Bayt merhaba = istemci_merhabasi("www.engelli.example");
+    yaz(istemci, merhaba);
+    EXPECT_EQ(oku(sunucu, merhaba.size(), 10s), merhaba) << "the hello did not get past a queue nobody reads";
+    Fd dns = bagli(false, SOCK_DGRAM, 53);
+    gonder_udp(false, 53, dns_sorgusu(1));
+    EXPECT_EQ(datagramlar(dns, GENIS), std::vector<Bayt>{dns_sorgusu(1)});
+
+    // Reading resumes: packets are handed out again.
+    Alici alici(*kanal);
+    const Bayt isaretli = {'y', 'e', 'n', 'i', 'd', 'e', 'n'};
+    ASSERT_TRUE(bekle(
+        [&] {
+            gonder_udp(false, 443, isaretli);
+            const auto paketler = alici.paketler();
+            return std::any_of(paketler.begin(), paketler.end(), [&](const Bayt& p) {
+                return p.size() >= isaretli.size() &&
+                       std::equal(isaretli.begin(), isaretli.end(), p.end() - static_cast<long>(isaretli.size()));
+            });
+        },
+        GENIS))
+        << "nothing was handed out once reading resumed";
+    alici.kapat_baslangici = Saat::now();
+    kanal->kapat();
+    ASSERT_TRUE(alici.bitmesini_bekle().has_value());
+    kural_kalmadi();
+}
+
+// --- Copies of the program side by side ----------------------------------------------------
+
+// Not run on its own: one copy of the program for the next test, in a
+// process of its own. It opens a channel and judges on it with its own name
+// and let-go word (see Yargic), says so on the descriptor it was given,
+// and closes the channel once its command descriptor closes.
+constexpr char KOPYA[] = "VESK_TEST_KOPYA";
+
+TEST_F(PaketKanaliAgAlani, DISABLED_ACopyOfTheProgram) {
+    const char* ayar = std::getenv(KOPYA);
+    if (ayar == nullptr || !iceride_mi()) GTEST_SKIP() << "only as a helper of the test of copies side by side";
+    const QStringList parca = QString::fromUtf8(ayar).split(u':');
+    ASSERT_EQ(parca.size(), 4);
+    auto kanal = vesk::platform::paket_kanali_ac(QString::fromLatin1(se::FILTRE));
+    Yargic yargic(*kanal, parca[2].toStdString(), parca[3].toStdString());
+    const char hazir = 'A';
+    ASSERT_EQ(::write(parca[0].toInt(), &hazir, 1), 1);
+    char c = 0;
+    while (::read(parca[1].toInt(), &c, 1) > 0) {
+    }
+    kanal->kapat();
+    yargic.bekle();
+}
+
+// A copy of the program run by the test: it blocks hellos that name ad,
+// and lets go connections whose data holds serbest.
+class Kopya {
+public:
+    Kopya(const std::string& ad, const std::string& serbest) {
+        int hazir[2], komut[2];
+        if (::pipe(hazir) != 0 || ::pipe(komut) != 0) return;
+        std::vector<std::string> ortam_metni;
+        for (char** o = environ; *o != nullptr; ++o) ortam_metni.emplace_back(*o);
+        ortam_metni.push_back(std::string(KOPYA) + "=" + std::to_string(hazir[1]) + ":" + std::to_string(komut[0]) + ":" +
+                              ad + ":" + serbest);
+        std::vector<char*> ortam;
+        for (auto& o : ortam_metni) ortam.push_back(o.data());
+        ortam.push_back(nullptr);
+        std::vector<std::string> arguman_metni = {vesk::test::calisan_dosya(),
+                                                  "--gtest_filter=PaketKanaliAgAlani.DISABLED_ACopyOfTheProgram",
+                                                  "--gtest_also_run_disabled_tests"};
+        std::vector<char*> arguman;
+        for (auto& a : arguman_metni) arguman.push_back(a.data());
+        arguman.push_back(nullptr);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(hazir[0]);
+            ::close(komut[1]);
+            ::execve(arguman[0], arguman.data(), ortam.data());
+            ::_exit(127);
+        }
+        ::close(hazir[1]);
+        ::close(komut[0]);
+        komut_ = komut[1];
+        char c = 0;
+        hazir_ = okunur_mu(hazir[0], 20s) && ::read(hazir[0], &c, 1) == 1 && c == 'A';
+        ::close(hazir[0]);
+    }
+    ~Kopya() { oldur(); }
+    bool hazir() const { return hazir_; }
+    // Closes its channel and lets it end.
+    void kapat() {
+        if (komut_ >= 0) ::close(std::exchange(komut_, -1));
+        bekle();
+    }
+    void oldur() {
+        if (pid_ > 0) ::kill(pid_, SIGKILL);
+        kapat();
+    }
+
+private:
+    void bekle() {
+        if (pid_ > 0) ::waitpid(std::exchange(pid_, 0), nullptr, 0);
+    }
+    pid_t pid_ = 0;
+    int komut_ = -1;
+    bool hazir_ = false;
+};
+
+// Whether b, sent on a new connection to the listener on port 443, reaches
+// the server within sure.
+bool ulasir_mi(const Fd& dinleyici, const Bayt& b, std::chrono::milliseconds sure) {
+    Fd istemci = baglan(false, 443);
+    Fd sunucu = kabul_et(dinleyici);
+    if (sunucu.fd < 0) return false;
+    return ulasti_mi(istemci, sunucu, b, sure);
+}
+
+// The rules of one chain and its hook, as a comparable text.
+QString zincir_kurallari(const QString& zincir) {
+    QStringList satirlar;
+    for (const QString& satir : vesk::test::bizim_kurallarimiz().split(u'\n')) {
+        if (satir.contains(zincir)) satirlar << satir;
+    }
+    return satirlar.join(u'\n');
+}
+
+TEST_F(PaketKanaliAgAlani, CopiesOfTheProgramNeverChangeEachOthersBlocking) {
+    AG_ALANINDA();
+    Fd dinleyici = bagli(false, SOCK_STREAM, 443);
+    const Bayt bir = istemci_merhabasi("www.bir.example");
+    const Bayt iki = istemci_merhabasi("www.iki.example");
+    const Bayt izinli = istemci_merhabasi("izinli.example");
+    const auto kesilir = [&](const Bayt& b) { return !ulasir_mi(dinleyici, b, 500ms); };
+    const auto gecer = [&](const Bayt& b) { return ulasir_mi(dinleyici, b, GENIS); };
+
+    auto birinci = std::make_unique<Kopya>("bir.example", "serbest-bir");
+    ASSERT_TRUE(birinci->hazir());
+    ASSERT_EQ(zincirlerimiz().size(), 1u);
+    const QString birinci_zincir = zincirlerimiz().value(0);
+    const QString birinci_kurallar = zincir_kurallari(birinci_zincir);
+    ASSERT_FALSE(birinci_kurallar.isEmpty());
+
+    // The second copy starts: the first one's rules stay as they were, and
+    // each blocks its own name.
+    auto ikinci = std::make_unique<Kopya>("iki.example", "serbest-iki");
+    ASSERT_TRUE(ikinci->hazir());
+    ASSERT_EQ(zincirlerimiz().size(), 2u) << kurallar().toStdString();
+    EXPECT_EQ(zincir_kurallari(birinci_zincir), birinci_kurallar) << "the second copy changed the first one's rules";
+    EXPECT_TRUE(kesilir(bir));
+    EXPECT_TRUE(kesilir(iki));
+    EXPECT_TRUE(gecer(izinli));
+    {
+        // A connection the second copy lets go is still judged by the first.
+        Fd istemci = baglan(false, 443);
+        Fd sunucu = kabul_et(dinleyici);
+        ASSERT_TRUE(ulasti_mi(istemci, sunucu, {'s', 'e', 'r', 'b', 'e', 's', 't', '-', 'i', 'k', 'i'}));
+        EXPECT_FALSE(ulasti_mi(istemci, sunucu, bir, 500ms)) << "the second copy's decision let the first copy's name pass";
+    }
+
+    // The second copy closes: the first one blocks on, its rules untouched.
+    ikinci->kapat();
+    EXPECT_EQ(zincir_kurallari(birinci_zincir), birinci_kurallar) << "the second copy's close changed the first one's rules";
+    EXPECT_TRUE(kesilir(bir));
+    EXPECT_TRUE(gecer(iki));
+
+    // A connection the first copy lets go stays let go when the second
+    // starts again: its start clears only its own marks.
+    Fd birakilan = baglan(false, 443);
+    Fd birakilan_sunucu = kabul_et(dinleyici);
+    ASSERT_TRUE(ulasti_mi(birakilan, birakilan_sunucu, {'s', 'e', 'r', 'b', 'e', 's', 't', '-', 'b', 'i', 'r'}));
+    ASSERT_TRUE(ulasti_mi(birakilan, birakilan_sunucu, uygulama_verisi()));
+    ikinci = std::make_unique<Kopya>("iki.example", "serbest-iki");
+    ASSERT_TRUE(ikinci->hazir());
+    EXPECT_TRUE(ulasti_mi(birakilan, birakilan_sunucu, bir)) << "the second copy's start undid the first one's decision";
+
+    // The second copy is killed: the first one blocks on at once.
+    ikinci->oldur();
+    EXPECT_TRUE(kesilir(bir));
+    EXPECT_TRUE(gecer(iki));
+
+    // A start-up clean-up in a third process removes the dead copy's rules
+    // only.
+    ASSERT_EQ(zincirlerimiz().size(), 2u) << kurallar().toStdString();
+    vesk::platform::paket_kanali_kalintilarini_kaldir();
+    EXPECT_EQ(zincirlerimiz(), QStringList{birinci_zincir}) << kurallar().toStdString();
+    EXPECT_EQ(zincir_kurallari(birinci_zincir), birinci_kurallar);
+    EXPECT_TRUE(kesilir(bir));
+
+    // The first copy is killed while a second one runs: the second one
+    // takes the dead copy's rules away, which would let everything pass
+    // before its own, and blocks on.
+    ikinci = std::make_unique<Kopya>("iki.example", "serbest-iki");
+    ASSERT_TRUE(ikinci->hazir());
+    birinci->oldur();
+    EXPECT_TRUE(bekle([&] { return !zincirlerimiz().contains(birinci_zincir); }, GENIS)) << kurallar().toStdString();
+    EXPECT_TRUE(kesilir(iki));
+    EXPECT_TRUE(gecer(bir));
+    ikinci->kapat();
     kural_kalmadi();
 }
 

@@ -53,11 +53,26 @@
 //   enjekte_et fails too. Packets still without a verdict may be lost.
 //   Descriptors and memory are released when the object is destroyed, which
 //   happens only when no call is in progress.
+// - Load. No packet of TCP or QUIC to port 443 passes unjudged because the
+//   channel is full: what does not fit is dropped (TCP sends it again), and
+//   a flood of other traffic (DNS queries, which may pass unjudged when
+//   they do not fit) never takes their room or delays them behind it: al
+//   hands them out first.
+// - A hung blocker. When packets wait and no al has been in progress for a
+//   few seconds, the channel lets traffic pass unjudged, those waiting
+//   included, and logs a warning, until al is called again: a blocker that
+//   hangs must not cut the machine off.
 // - Crash safety. When the process ends in any way, without kapat, traffic
 //   flows normally again at once (nothing waits for a listener that is gone),
 //   and nothing the channel set up outlives the process for long: what a
 //   crashed run left behind is cleared by the next open, and by
 //   paket_kanali_kalintilarini_kaldir.
+// - Other processes. Channels open in different processes (copies of the
+//   program with their own data folders) each see every packet of the
+//   filter, whatever the others decide or let go; opening or closing one
+//   never changes another's diverting, and neither does a process that
+//   dies, but for the moment it takes the survivors to remove what it
+//   left in their way.
 // - Threads. al, gecir, dusur and enjekte_et are called by one thread at a
 //   time (the blocker's), kapat by any.
 // - Errors. Every failure is a PaketKanaliHatasi whose text says what went

@@ -16,8 +16,12 @@
 namespace vesk::platform::baglanti_isareti {
 
 // The bits of a tracking entry's mark that the packet channel uses to say
-// "decided by this run"; one of 15 values in them, a new one per channel.
+// "decided": one bit for each copy of the program that may run at once
+// (each reads a pair of queues of its own), so that one copy's decisions
+// never let a connection skip another copy's judgement, and one copy's
+// clearing never touches another's.
 inline constexpr std::uint32_t KARAR_MASKESI = 0x0F000000;
+inline constexpr std::uint32_t karar_biti(unsigned kopya) { return 0x01000000u << kopya; }
 
 // A TCP connection as its outgoing packets name it: the tracking entry's
 // original direction (source is this machine's end).

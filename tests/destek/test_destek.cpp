@@ -9,6 +9,7 @@
 #include <QTimeZone>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <ctime>
@@ -45,6 +46,31 @@ void dosya_yaz(const QString& yol, const QByteArray& icerik) {
 void saat_dilimi(const char* tz) {
     ::setenv("TZ", tz, 1);
     ::tzset();
+}
+
+std::map<int, QString> tanimlayicilar(long long pid) {
+    const QString klasor = pid == 0 ? QStringLiteral("/proc/self/fd") : QStringLiteral("/proc/%1/fd").arg(pid);
+    std::map<int, QString> sonuc;
+    // The listing's own descriptor is gone by the time its links are read,
+    // so it never shows.
+    for (const QString& ad : QDir(klasor).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        bool sayi = false;
+        const int fd = ad.toInt(&sayi);
+        if (!sayi || fd <= 2) continue;
+        char hedef[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(klasor + u'/' + ad).constData(), hedef, sizeof hedef);
+        if (n > 0) sonuc.emplace(fd, QFile::decodeName(QByteArray(hedef, static_cast<int>(n))));
+    }
+    return sonuc;
+}
+
+std::vector<int> devredilenler() {
+    std::vector<int> sonuc;
+    for (const auto& [fd, hedef] : tanimlayicilar()) {
+        const int bayraklar = ::fcntl(fd, F_GETFD);
+        if (bayraklar >= 0 && (bayraklar & FD_CLOEXEC) == 0) sonuc.push_back(fd);
+    }
+    return sonuc;
 }
 
 std::vector<YabanciKlasor> yabanci_klasorler(const QString& dizin, const QString& hedef) {

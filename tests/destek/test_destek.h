@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -129,6 +130,14 @@ private:
     std::string ad_;
     std::optional<std::string> eski_;
 };
+
+// The descriptors of a process (0: this one) beyond standard input, output
+// and error, each with what it names ("pipe:[1234]", "socket:[99]", a path);
+// empty when the process is gone.
+std::map<int, QString> tanimlayicilar(long long pid = 0);
+// Those of this process that a program it starts would inherit: the ones
+// without close-on-exec.
+std::vector<int> devredilenler();
 
 // The data folders the program must refuse: set up at `dizin` by someone
 // other than the user it runs as (a link to `hedef`, another user's folder,

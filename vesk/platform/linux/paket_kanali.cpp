@@ -79,6 +79,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <poll.h>
@@ -410,6 +411,10 @@ public:
         tampon_.resize(TAMPON_BOYU);
         nfq_ = ::nfq_open();
         if (nfq_ == nullptr) firlat("site_engelleyici.kuyruk_hatasi", sistem_hatasi(errno));
+        // The library opens its socket without close-on-exec.
+        if (::fcntl(::nfq_fd(nfq_), F_SETFD, FD_CLOEXEC) != 0) {
+            firlat("site_engelleyici.kuyruk_hatasi", sistem_hatasi(errno));
+        }
         int son_hata = 0;
         for (unsigned i = 0; i < KUYRUK_DENEMESI && kuyruk_ == nullptr; ++i) {
             errno = 0;

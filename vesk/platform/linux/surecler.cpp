@@ -809,8 +809,8 @@ SurecHizmeti& surec_hizmeti() {
 
 void tanimlayicilari_cocuklardan_sakla() noexcept {
     if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
-    // Kernels before 5.11: one by one. The folder's own descriptor is among
-    // them and goes with it.
+    // Kernels before 5.11: one by one, all but the listing's own, which
+    // closes with it.
     DIR* klasor = ::opendir("/proc/self/fd");
     if (klasor == nullptr) return;
     const int kendi = ::dirfd(klasor);

@@ -365,6 +365,70 @@ protected:
         ASSERT_TRUE(izleyici.waitForStarted(5000));
     }
 
+    // Anybody may create names in the shared temporary folder; the socket
+    // no longer lives there. A folder or a file at its old name, owned by
+    // sahip, changes nothing.
+    void eski_yerdekiler_bir_sey_degistirmez(uid_t sahip) {
+        const QString eski_yer = gecici_.path() + u'/' + mn::_soket_adi();
+        const struct {
+            const char* ad;
+            std::function<void()> hazirla;
+        } durumlar[] = {
+            {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(eski_yer)); }},
+            {"a file", [&] { vesk::test::dosya_yaz(eski_yer, "x"); }},
+        };
+        for (const auto& d : durumlar) {
+            SCOPED_TRACE(d.ad);
+            d.hazirla();
+            ASSERT_EQ(::chown(QFile::encodeName(eski_yer).constData(), sahip, static_cast<gid_t>(-1)), 0);
+            {
+                QObject ebeveyn;
+                int gosterilen = 0;
+                ASSERT_NE(mn::_goster_istegini_dinle(ebeveyn, [&] { ++gosterilen; }), nullptr);
+                EXPECT_TRUE(mn::_calisana_goster_de());
+                EXPECT_TRUE(vesk::test::olay_dongusu([&] { return gosterilen == 1; }));
+                EXPECT_TRUE(QFileInfo::exists(soket_yolu()));
+            }
+            QFileInfo(eski_yer).isDir() ? QDir(eski_yer).removeRecursively() : QFile::remove(eski_yer);
+        }
+    }
+
+    // Where the socket lies for each state of the runtime folder: there
+    // while it is the user's alone, else in the data folder.
+    struct CalismaKlasoruDurumu {
+        const char* ad;
+        QByteArray deger;  // XDG_RUNTIME_DIR; null: unset
+        unsigned kip;      // of the runtime folder
+        bool baskasinin;   // the runtime folder belongs to another user
+        bool calisma_klasorunde;
+    };
+    void calisma_klasorlerine_bak(const std::vector<CalismaKlasoruDurumu>& durumlar) {
+        const QString veri_yeri = ay::VERI_DIZINI() + u'/' + mn::_soket_adi();
+        const QByteArray calisma = QFile::encodeName(calisma_.path());
+        // The data folder exists once the program has taken its lock.
+        vesk::ayarlar::veri_dizinini_hazirla();
+        for (const auto& d : durumlar) {
+            SCOPED_TRACE(d.ad);
+            calisma_klasoru_.ayarla(d.deger);
+            ASSERT_EQ(::chmod(calisma.constData(), d.kip), 0);
+            ASSERT_EQ(::chown(calisma.constData(), d.baskasinin ? 65534 : ::geteuid(), static_cast<gid_t>(-1)), 0);
+            const QString beklenen = d.calisma_klasorunde ? soket_yolu() : veri_yeri;
+            ASSERT_FALSE(mn::_soket_yollari().isEmpty());
+            EXPECT_EQ(mn::_soket_yollari().constFirst(), beklenen);
+            {
+                QObject ebeveyn;
+                int gosterilen = 0;
+                ASSERT_NE(mn::_goster_istegini_dinle(ebeveyn, [&] { ++gosterilen; }), nullptr);
+                EXPECT_TRUE(QFileInfo::exists(beklenen));
+                EXPECT_TRUE(mn::_calisana_goster_de());
+                EXPECT_TRUE(vesk::test::olay_dongusu([&] { return gosterilen == 1; }));
+            }
+            EXPECT_FALSE(QFileInfo::exists(d.calisma_klasorunde ? veri_yeri : soket_yolu()));
+            ASSERT_EQ(::chown(calisma.constData(), ::geteuid(), static_cast<gid_t>(-1)), 0);
+            ASSERT_EQ(::chmod(calisma.constData(), 0700), 0);
+        }
+    }
+
     decltype(mn::_tek_ornek_kilidi()) kilit_;
     QObject ebeveyn_;
     int gosterilen_ = 0;
@@ -430,78 +494,35 @@ TEST_F(GosterIstegi, ASocketLeftBehindIsReplaced) {
     EXPECT_TRUE(vesk::test::olay_dongusu([&] { return gosterilen == 1; }));
 }
 
+TEST_F(GosterIstegi, WhatWasLeftAtTheOldNameInTheTemporaryFolderChangesNothing) {
+    eski_yerdekiler_bir_sey_degistirmez(::geteuid());
+}
+
 TEST_F(GosterIstegi, WhatAnotherUserLeftAtTheOldNameInTheTemporaryFolderChangesNothing) {
-    // Anybody may create names in the shared temporary folder; the socket
-    // no longer lives there.
-    const QString eski_yer = gecici_.path() + u'/' + mn::_soket_adi();
-    const struct {
-        const char* ad;
-        std::function<void()> hazirla;
-    } durumlar[] = {
-        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(eski_yer)); }},
-        {"a file", [&] { vesk::test::dosya_yaz(eski_yer, "x"); }},
-    };
-    for (const auto& d : durumlar) {
-        SCOPED_TRACE(d.ad);
-        d.hazirla();
-        ASSERT_EQ(::chown(QFile::encodeName(eski_yer).constData(), 65534, 65534), 0);
-        {
-            QObject ebeveyn;
-            int gosterilen = 0;
-            ASSERT_NE(mn::_goster_istegini_dinle(ebeveyn, [&] { ++gosterilen; }), nullptr);
-            EXPECT_TRUE(mn::_calisana_goster_de());
-            EXPECT_TRUE(vesk::test::olay_dongusu([&] { return gosterilen == 1; }));
-            EXPECT_TRUE(QFileInfo::exists(soket_yolu()));
-        }
-        QFileInfo(eski_yer).isDir() ? QDir(eski_yer).removeRecursively() : QFile::remove(eski_yer);
-    }
+    KOK_GEREKIR("only root can leave a file of another user's");
+    eski_yerdekiler_bir_sey_degistirmez(65534);
 }
 
 TEST_F(GosterIstegi, TheSocketLiesInTheRuntimeFolderOnlyWhileThatIsTheUsersAlone) {
-    const QString veri_yeri = ay::VERI_DIZINI() + u'/' + mn::_soket_adi();
     QTemporaryDir baska;
     ASSERT_TRUE(baska.isValid());
     const QString bag = baska.path() + "/bag";
     ASSERT_TRUE(QFile::link(calisma_.path(), bag));
     const QByteArray calisma = QFile::encodeName(calisma_.path());
-    const struct {
-        const char* ad;
-        QByteArray deger;      // XDG_RUNTIME_DIR; null: unset
-        unsigned kip;          // of the runtime folder
-        uid_t sahip;           // of the runtime folder
-        bool calisma_klasorunde;
-    } durumlar[] = {
-        {"valid", calisma, 0700, 0, true},
-        {"not set", QByteArray(), 0700, 0, false},
-        {"empty", "", 0700, 0, false},
-        {"relative", "goreli", 0700, 0, false},
-        {"another user's, as under sudo -E", calisma, 0700, 65534, false},
-        {"others may write to it", calisma, 0777, 0, false},
-        {"its group may write to it", calisma, 0770, 0, false},
-        {"a link to a valid one", QFile::encodeName(bag), 0700, 0, false},
-    };
-    // The data folder exists once the program has taken its lock.
-    vesk::ayarlar::veri_dizinini_hazirla();
-    for (const auto& d : durumlar) {
-        SCOPED_TRACE(d.ad);
-        calisma_klasoru_.ayarla(d.deger);
-        ASSERT_EQ(::chmod(calisma.constData(), d.kip), 0);
-        ASSERT_EQ(::chown(calisma.constData(), d.sahip, 0), 0);
-        const QString beklenen = d.calisma_klasorunde ? soket_yolu() : veri_yeri;
-        ASSERT_FALSE(mn::_soket_yollari().isEmpty());
-        EXPECT_EQ(mn::_soket_yollari().constFirst(), beklenen);
-        {
-            QObject ebeveyn;
-            int gosterilen = 0;
-            ASSERT_NE(mn::_goster_istegini_dinle(ebeveyn, [&] { ++gosterilen; }), nullptr);
-            EXPECT_TRUE(QFileInfo::exists(beklenen));
-            EXPECT_TRUE(mn::_calisana_goster_de());
-            EXPECT_TRUE(vesk::test::olay_dongusu([&] { return gosterilen == 1; }));
-        }
-        EXPECT_FALSE(QFileInfo::exists(d.calisma_klasorunde ? veri_yeri : soket_yolu()));
-        ASSERT_EQ(::chown(calisma.constData(), 0, 0), 0);
-        ASSERT_EQ(::chmod(calisma.constData(), 0700), 0);
-    }
+    calisma_klasorlerine_bak({
+        {"valid", calisma, 0700, false, true},
+        {"not set", QByteArray(), 0700, false, false},
+        {"empty", "", 0700, false, false},
+        {"relative", "goreli", 0700, false, false},
+        {"others may write to it", calisma, 0777, false, false},
+        {"its group may write to it", calisma, 0770, false, false},
+        {"a link to a valid one", QFile::encodeName(bag), 0700, false, false},
+    });
+}
+
+TEST_F(GosterIstegi, TheSocketLeavesARuntimeFolderOfAnotherUser) {
+    KOK_GEREKIR("only root can hand the runtime folder to another user");
+    calisma_klasorlerine_bak({{"another user's, as under sudo -E", QFile::encodeName(calisma_.path()), 0700, true, false}});
 }
 
 TEST_F(GosterIstegi, ACopyWithoutTheRuntimeFolderStillReachesOneThatListensInTheDataFolder) {
@@ -589,6 +610,25 @@ protected:
     }
     QString kendi_pid() const { return QString::number(::getpid()); }
     QByteArray gunluk() const { return vesk::test::dosya_oku(vesk::gunluk::DOSYA()); }
+
+    // The program started with ProgramData at kok, where d has set up the
+    // data folder, refuses it with one line and writes nothing there.
+    static void reddedilir(const QString& kok, const vesk::test::YabanciKlasor& d) {
+        SCOPED_TRACE(d.ad);
+        const QString dizin = kok + "/Varnoquill";
+        d.hazirla();
+        const Calisma c = calistir({}, 20, [&](QProcessEnvironment& ortam) {
+            ortam.insert("ProgramData", kok);
+            ortam.insert("LANG", "C.UTF-8");
+        });
+        EXPECT_EQ(c.cikis_kodu, 1);
+        EXPECT_EQ(c.hata, "Varnoquill does not use the data folder " + QFile::encodeName(dizin) +
+                              ": it must be a real folder (not a link), belong to the user the program runs as, "
+                              "and no other user may be able to write to it.\n");
+        EXPECT_EQ(vesk::test::klasor_icerigi(d.bakilacak), QStringList());
+        vesk::test::yabanci_klasoru_kaldir(dizin);
+        QDir(kok + "/hedef").removeRecursively();
+    }
 };
 
 TEST_F(Program, TheWatcherWithoutAHardSessionEndsAtOnceAndWritesNoLog) {
@@ -673,28 +713,20 @@ TEST_F(Program, ADataFolderSomebodyElseSetUpIsRefusedAndNothingIsWrittenThere) {
     // "sudo -E": the user chose the folder and may have prepared it.
     QTemporaryDir kok;
     ASSERT_TRUE(kok.isValid());
-    const QString dizin = kok.path() + "/Varnoquill";
-    const QString hedef = kok.path() + "/hedef";
-    const QByteArray yerel = QFile::encodeName(dizin);
-    for (const auto& d : vesk::test::yabanci_klasorler(dizin, hedef)) {
-        SCOPED_TRACE(d.ad);
-        d.hazirla();
-        const Calisma c = calistir({}, 20, [&](QProcessEnvironment& ortam) {
-            ortam.insert("ProgramData", kok.path());
-            ortam.insert("LANG", "C.UTF-8");
-        });
-        EXPECT_EQ(c.cikis_kodu, 1);
-        EXPECT_EQ(c.hata, "Varnoquill does not use the data folder " + yerel +
-                              ": it must be a real folder (not a link), belong to the user the program runs as, "
-                              "and no other user may be able to write to it.\n");
-        EXPECT_EQ(vesk::test::klasor_icerigi(d.bakilacak), QStringList());
-        vesk::test::yabanci_klasoru_kaldir(dizin);
-        QDir(hedef).removeRecursively();
+    for (const auto& d : vesk::test::yabanci_klasorler(kok.path() + "/Varnoquill", kok.path() + "/hedef")) {
+        reddedilir(kok.path(), d);
     }
-    // A folder of root's own that it made itself is used.
+    // A folder of its own that it made itself is used.
     const Calisma c = calistir({"--gozcu-izle", kendi_pid()}, 20,
                                [&](QProcessEnvironment& ortam) { ortam.insert("ProgramData", kok.path()); });
     EXPECT_EQ(c.cikis_kodu, 0);
+}
+
+TEST_F(Program, AnotherUsersDataFolderIsRefusedAndNothingIsWrittenThere) {
+    KOK_GEREKIR("only root can hand the data folder to another user");
+    QTemporaryDir kok;
+    ASSERT_TRUE(kok.isValid());
+    reddedilir(kok.path(), vesk::test::baskasinin_klasoru(kok.path() + "/Varnoquill"));
 }
 
 // --- Two copies of the real program ---------------------------------------------

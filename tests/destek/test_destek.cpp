@@ -73,13 +73,20 @@ std::vector<int> devredilenler() {
     return sonuc;
 }
 
-std::vector<YabanciKlasor> yabanci_klasorler(const QString& dizin, const QString& hedef) {
+namespace {
+
+// Makes the folder with this mode, and hands it to sahip (root only, unless
+// sahip is this user).
+void klasor_yap(const QString& dizin, unsigned kip, uid_t sahip) {
     const QByteArray yerel = QFile::encodeName(dizin);
-    auto klasor = [dizin, yerel](unsigned kip, uid_t sahip) {
-        ASSERT_TRUE(QDir().mkpath(dizin));
-        ASSERT_EQ(::chmod(yerel.constData(), kip), 0);
-        ASSERT_EQ(::chown(yerel.constData(), sahip, static_cast<gid_t>(-1)), 0);
-    };
+    ASSERT_TRUE(QDir().mkpath(dizin));
+    ASSERT_EQ(::chmod(yerel.constData(), kip), 0);
+    ASSERT_EQ(::chown(yerel.constData(), sahip, static_cast<gid_t>(-1)), 0);
+}
+
+}  // namespace
+
+std::vector<YabanciKlasor> yabanci_klasorler(const QString& dizin, const QString& hedef) {
     return {
         {"a link to a folder of the user's choice",
          [dizin, hedef] {
@@ -87,10 +94,13 @@ std::vector<YabanciKlasor> yabanci_klasorler(const QString& dizin, const QString
              ASSERT_TRUE(QFile::link(hedef, dizin));
          },
          hedef},
-        {"another user's folder", [klasor] { klasor(0700, 65534); }, dizin},
-        {"a folder everyone may write to", [klasor] { klasor(0777, ::geteuid()); }, dizin},
-        {"a folder its group may write to", [klasor] { klasor(0770, ::geteuid()); }, dizin},
+        {"a folder everyone may write to", [dizin] { klasor_yap(dizin, 0777, ::geteuid()); }, dizin},
+        {"a folder its group may write to", [dizin] { klasor_yap(dizin, 0770, ::geteuid()); }, dizin},
     };
+}
+
+YabanciKlasor baskasinin_klasoru(const QString& dizin) {
+    return {"another user's folder", [dizin] { klasor_yap(dizin, 0700, 65534); }, dizin};
 }
 
 void yabanci_klasoru_kaldir(const QString& dizin) {

@@ -312,6 +312,14 @@ TEST_F(Gozcu, ADataFolderTheProgramRefusesHoldsNoSession) {
     ASSERT_EQ(::chmod(dizin.constData(), 0777), 0);
     EXPECT_FALSE(gz::_zorlu_suruyor(saat_));
     ASSERT_EQ(::chmod(dizin.constData(), 0700), 0);
+    EXPECT_TRUE(gz::_zorlu_suruyor(saat_));
+}
+
+TEST_F(Gozcu, AnotherUsersDataFolderHoldsNoSession) {
+    KOK_GEREKIR("only root can hand the data folder to another user");
+    oturum_yaz(true);
+    ASSERT_TRUE(gz::_zorlu_suruyor(saat_));
+    const QByteArray dizin = QFile::encodeName(ay::VERI_DIZINI());
     ASSERT_EQ(::chown(dizin.constData(), 65534, 65534), 0);
     EXPECT_FALSE(gz::_zorlu_suruyor(saat_));
     ASSERT_EQ(::chown(dizin.constData(), ::geteuid(), ::getegid()), 0);

@@ -5,11 +5,13 @@
 #include "vesk/main.h"
 
 #include "destek/ag_alani.h"
+#include "destek/paket_uretici.h"
 #include "destek/test_destek.h"
 #include "vesk/ayarlar.h"
 #include "vesk/gozcu.h"
 #include "vesk/gunluk.h"
 #include "vesk/oturum.h"
+#include "vesk/platform/surecler.h"
 #include "vesk/yol.h"
 
 #include <QDir>
@@ -22,16 +24,21 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/netlink.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
@@ -358,6 +365,70 @@ protected:
         ASSERT_TRUE(izleyici.waitForStarted(5000));
     }
 
+    // Anybody may create names in the shared temporary folder; the socket
+    // no longer lives there. A folder or a file at its old name, owned by
+    // sahip, changes nothing.
+    void eski_yerdekiler_bir_sey_degistirmez(uid_t sahip) {
+        const QString eski_yer = gecici_.path() + u'/' + mn::_soket_adi();
+        const struct {
+            const char* ad;
+            std::function<void()> hazirla;
+        } durumlar[] = {
+            {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(eski_yer)); }},
+            {"a file", [&] { vesk::test::dosya_yaz(eski_yer, "x"); }},
+        };
+        for (const auto& d : durumlar) {
+            SCOPED_TRACE(d.ad);
+            d.hazirla();
+            ASSERT_EQ(::chown(QFile::encodeName(eski_yer).constData(), sahip, static_cast<gid_t>(-1)), 0);
+            {
+                QObject ebeveyn;
+                int gosterilen = 0;
+                ASSERT_NE(mn::_goster_istegini_dinle(ebeveyn, [&] { ++gosterilen; }), nullptr);
+                EXPECT_TRUE(mn::_calisana_goster_de());
+                EXPECT_TRUE(vesk::test::olay_dongusu([&] { return gosterilen == 1; }));
+                EXPECT_TRUE(QFileInfo::exists(soket_yolu()));
+            }
+            QFileInfo(eski_yer).isDir() ? QDir(eski_yer).removeRecursively() : QFile::remove(eski_yer);
+        }
+    }
+
+    // Where the socket lies for each state of the runtime folder: there
+    // while it is the user's alone, else in the data folder.
+    struct CalismaKlasoruDurumu {
+        const char* ad;
+        QByteArray deger;  // XDG_RUNTIME_DIR; null: unset
+        unsigned kip;      // of the runtime folder
+        bool baskasinin;   // the runtime folder belongs to another user
+        bool calisma_klasorunde;
+    };
+    void calisma_klasorlerine_bak(const std::vector<CalismaKlasoruDurumu>& durumlar) {
+        const QString veri_yeri = ay::VERI_DIZINI() + u'/' + mn::_soket_adi();
+        const QByteArray calisma = QFile::encodeName(calisma_.path());
+        // The data folder exists once the program has taken its lock.
+        vesk::ayarlar::veri_dizinini_hazirla();
+        for (const auto& d : durumlar) {
+            SCOPED_TRACE(d.ad);
+            calisma_klasoru_.ayarla(d.deger);
+            ASSERT_EQ(::chmod(calisma.constData(), d.kip), 0);
+            ASSERT_EQ(::chown(calisma.constData(), d.baskasinin ? 65534 : ::geteuid(), static_cast<gid_t>(-1)), 0);
+            const QString beklenen = d.calisma_klasorunde ? soket_yolu() : veri_yeri;
+            ASSERT_FALSE(mn::_soket_yollari().isEmpty());
+            EXPECT_EQ(mn::_soket_yollari().constFirst(), beklenen);
+            {
+                QObject ebeveyn;
+                int gosterilen = 0;
+                ASSERT_NE(mn::_goster_istegini_dinle(ebeveyn, [&] { ++gosterilen; }), nullptr);
+                EXPECT_TRUE(QFileInfo::exists(beklenen));
+                EXPECT_TRUE(mn::_calisana_goster_de());
+                EXPECT_TRUE(vesk::test::olay_dongusu([&] { return gosterilen == 1; }));
+            }
+            EXPECT_FALSE(QFileInfo::exists(d.calisma_klasorunde ? veri_yeri : soket_yolu()));
+            ASSERT_EQ(::chown(calisma.constData(), ::geteuid(), static_cast<gid_t>(-1)), 0);
+            ASSERT_EQ(::chmod(calisma.constData(), 0700), 0);
+        }
+    }
+
     decltype(mn::_tek_ornek_kilidi()) kilit_;
     QObject ebeveyn_;
     int gosterilen_ = 0;
@@ -423,78 +494,35 @@ TEST_F(GosterIstegi, ASocketLeftBehindIsReplaced) {
     EXPECT_TRUE(vesk::test::olay_dongusu([&] { return gosterilen == 1; }));
 }
 
+TEST_F(GosterIstegi, WhatWasLeftAtTheOldNameInTheTemporaryFolderChangesNothing) {
+    eski_yerdekiler_bir_sey_degistirmez(::geteuid());
+}
+
 TEST_F(GosterIstegi, WhatAnotherUserLeftAtTheOldNameInTheTemporaryFolderChangesNothing) {
-    // Anybody may create names in the shared temporary folder; the socket
-    // no longer lives there.
-    const QString eski_yer = gecici_.path() + u'/' + mn::_soket_adi();
-    const struct {
-        const char* ad;
-        std::function<void()> hazirla;
-    } durumlar[] = {
-        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(eski_yer)); }},
-        {"a file", [&] { vesk::test::dosya_yaz(eski_yer, "x"); }},
-    };
-    for (const auto& d : durumlar) {
-        SCOPED_TRACE(d.ad);
-        d.hazirla();
-        ASSERT_EQ(::chown(QFile::encodeName(eski_yer).constData(), 65534, 65534), 0);
-        {
-            QObject ebeveyn;
-            int gosterilen = 0;
-            ASSERT_NE(mn::_goster_istegini_dinle(ebeveyn, [&] { ++gosterilen; }), nullptr);
-            EXPECT_TRUE(mn::_calisana_goster_de());
-            EXPECT_TRUE(vesk::test::olay_dongusu([&] { return gosterilen == 1; }));
-            EXPECT_TRUE(QFileInfo::exists(soket_yolu()));
-        }
-        QFileInfo(eski_yer).isDir() ? QDir(eski_yer).removeRecursively() : QFile::remove(eski_yer);
-    }
+    KOK_GEREKIR("only root can leave a file of another user's");
+    eski_yerdekiler_bir_sey_degistirmez(65534);
 }
 
 TEST_F(GosterIstegi, TheSocketLiesInTheRuntimeFolderOnlyWhileThatIsTheUsersAlone) {
-    const QString veri_yeri = ay::VERI_DIZINI() + u'/' + mn::_soket_adi();
     QTemporaryDir baska;
     ASSERT_TRUE(baska.isValid());
     const QString bag = baska.path() + "/bag";
     ASSERT_TRUE(QFile::link(calisma_.path(), bag));
     const QByteArray calisma = QFile::encodeName(calisma_.path());
-    const struct {
-        const char* ad;
-        QByteArray deger;      // XDG_RUNTIME_DIR; null: unset
-        unsigned kip;          // of the runtime folder
-        uid_t sahip;           // of the runtime folder
-        bool calisma_klasorunde;
-    } durumlar[] = {
-        {"valid", calisma, 0700, 0, true},
-        {"not set", QByteArray(), 0700, 0, false},
-        {"empty", "", 0700, 0, false},
-        {"relative", "goreli", 0700, 0, false},
-        {"another user's, as under sudo -E", calisma, 0700, 65534, false},
-        {"others may write to it", calisma, 0777, 0, false},
-        {"its group may write to it", calisma, 0770, 0, false},
-        {"a link to a valid one", QFile::encodeName(bag), 0700, 0, false},
-    };
-    // The data folder exists once the program has taken its lock.
-    vesk::ayarlar::veri_dizinini_hazirla();
-    for (const auto& d : durumlar) {
-        SCOPED_TRACE(d.ad);
-        calisma_klasoru_.ayarla(d.deger);
-        ASSERT_EQ(::chmod(calisma.constData(), d.kip), 0);
-        ASSERT_EQ(::chown(calisma.constData(), d.sahip, 0), 0);
-        const QString beklenen = d.calisma_klasorunde ? soket_yolu() : veri_yeri;
-        ASSERT_FALSE(mn::_soket_yollari().isEmpty());
-        EXPECT_EQ(mn::_soket_yollari().constFirst(), beklenen);
-        {
-            QObject ebeveyn;
-            int gosterilen = 0;
-            ASSERT_NE(mn::_goster_istegini_dinle(ebeveyn, [&] { ++gosterilen; }), nullptr);
-            EXPECT_TRUE(QFileInfo::exists(beklenen));
-            EXPECT_TRUE(mn::_calisana_goster_de());
-            EXPECT_TRUE(vesk::test::olay_dongusu([&] { return gosterilen == 1; }));
-        }
-        EXPECT_FALSE(QFileInfo::exists(d.calisma_klasorunde ? veri_yeri : soket_yolu()));
-        ASSERT_EQ(::chown(calisma.constData(), 0, 0), 0);
-        ASSERT_EQ(::chmod(calisma.constData(), 0700), 0);
-    }
+    calisma_klasorlerine_bak({
+        {"valid", calisma, 0700, false, true},
+        {"not set", QByteArray(), 0700, false, false},
+        {"empty", "", 0700, false, false},
+        {"relative", "goreli", 0700, false, false},
+        {"others may write to it", calisma, 0777, false, false},
+        {"its group may write to it", calisma, 0770, false, false},
+        {"a link to a valid one", QFile::encodeName(bag), 0700, false, false},
+    });
+}
+
+TEST_F(GosterIstegi, TheSocketLeavesARuntimeFolderOfAnotherUser) {
+    KOK_GEREKIR("only root can hand the runtime folder to another user");
+    calisma_klasorlerine_bak({{"another user's, as under sudo -E", QFile::encodeName(calisma_.path()), 0700, true, false}});
 }
 
 TEST_F(GosterIstegi, ACopyWithoutTheRuntimeFolderStillReachesOneThatListensInTheDataFolder) {
@@ -582,6 +610,25 @@ protected:
     }
     QString kendi_pid() const { return QString::number(::getpid()); }
     QByteArray gunluk() const { return vesk::test::dosya_oku(vesk::gunluk::DOSYA()); }
+
+    // The program started with ProgramData at kok, where d has set up the
+    // data folder, refuses it with one line and writes nothing there.
+    static void reddedilir(const QString& kok, const vesk::test::YabanciKlasor& d) {
+        SCOPED_TRACE(d.ad);
+        const QString dizin = kok + "/Varnoquill";
+        d.hazirla();
+        const Calisma c = calistir({}, 20, [&](QProcessEnvironment& ortam) {
+            ortam.insert("ProgramData", kok);
+            ortam.insert("LANG", "C.UTF-8");
+        });
+        EXPECT_EQ(c.cikis_kodu, 1);
+        EXPECT_EQ(c.hata, "Varnoquill does not use the data folder " + QFile::encodeName(dizin) +
+                              ": it must be a real folder (not a link), belong to the user the program runs as, "
+                              "and no other user may be able to write to it.\n");
+        EXPECT_EQ(vesk::test::klasor_icerigi(d.bakilacak), QStringList());
+        vesk::test::yabanci_klasoru_kaldir(dizin);
+        QDir(kok + "/hedef").removeRecursively();
+    }
 };
 
 TEST_F(Program, TheWatcherWithoutAHardSessionEndsAtOnceAndWritesNoLog) {
@@ -666,28 +713,20 @@ TEST_F(Program, ADataFolderSomebodyElseSetUpIsRefusedAndNothingIsWrittenThere) {
     // "sudo -E": the user chose the folder and may have prepared it.
     QTemporaryDir kok;
     ASSERT_TRUE(kok.isValid());
-    const QString dizin = kok.path() + "/Varnoquill";
-    const QString hedef = kok.path() + "/hedef";
-    const QByteArray yerel = QFile::encodeName(dizin);
-    for (const auto& d : vesk::test::yabanci_klasorler(dizin, hedef)) {
-        SCOPED_TRACE(d.ad);
-        d.hazirla();
-        const Calisma c = calistir({}, 20, [&](QProcessEnvironment& ortam) {
-            ortam.insert("ProgramData", kok.path());
-            ortam.insert("LANG", "C.UTF-8");
-        });
-        EXPECT_EQ(c.cikis_kodu, 1);
-        EXPECT_EQ(c.hata, "Varnoquill does not use the data folder " + yerel +
-                              ": it must be a real folder (not a link), belong to the user the program runs as, "
-                              "and no other user may be able to write to it.\n");
-        EXPECT_EQ(vesk::test::klasor_icerigi(d.bakilacak), QStringList());
-        vesk::test::yabanci_klasoru_kaldir(dizin);
-        QDir(hedef).removeRecursively();
+    for (const auto& d : vesk::test::yabanci_klasorler(kok.path() + "/Varnoquill", kok.path() + "/hedef")) {
+        reddedilir(kok.path(), d);
     }
-    // A folder of root's own that it made itself is used.
+    // A folder of its own that it made itself is used.
     const Calisma c = calistir({"--gozcu-izle", kendi_pid()}, 20,
                                [&](QProcessEnvironment& ortam) { ortam.insert("ProgramData", kok.path()); });
     EXPECT_EQ(c.cikis_kodu, 0);
+}
+
+TEST_F(Program, AnotherUsersDataFolderIsRefusedAndNothingIsWrittenThere) {
+    KOK_GEREKIR("only root can hand the data folder to another user");
+    QTemporaryDir kok;
+    ASSERT_TRUE(kok.isValid());
+    reddedilir(kok.path(), vesk::test::baskasinin_klasoru(kok.path() + "/Varnoquill"));
 }
 
 // --- Two copies of the real program ---------------------------------------------
@@ -894,6 +933,9 @@ protected:
         if (ortami_degistir) ortami_degistir(ortam);
         program.setProcessEnvironment(ortam);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // What this process holds stays here, so that whatever the program
+        // holds is its own.
+        vesk::platform::tanimlayicilari_cocuklardan_sakla();
         program.start(vesk::yol::program_klasoru() + "/varnoquill", argumanlar);
         ASSERT_TRUE(program.waitForStarted(5000));
     }
@@ -916,10 +958,144 @@ protected:
 
     // Starts the program on a session that blocks a site (its file written
     // first) and waits until the session's rules are complete.
-    static void engelleyerek_baslat(QProcess& program, bool v6, bool zorlu = false) {
+    static void engelleyerek_baslat(QProcess& program, bool v6, bool zorlu = false,
+                                    const std::function<void(QProcessEnvironment&)>& ortami_degistir = {}) {
         vesk::oturum::yeni(3600, {}, {"engelli.test"}, zorlu);
-        baslat(program, {});
+        baslat(program, {}, ortami_degistir);
         ASSERT_TRUE(bekle([&] { return vesk::test::kurallar_tamam_mi(v6); })) << "the session's rules never came";
+    }
+
+    // The watcher of a hard session, once it runs.
+    static std::optional<Pid> gozcu() {
+        std::optional<Pid> pid;
+        bekle([&] { return (pid = vesk::platform::kilit_sahibi(vesk::gozcu::gozcu_kilidi_adi())).has_value(); });
+        return pid;
+    }
+
+    // A watcher started while the program reads its queue, as every one is
+    // that the program starts after its first: the program's next tick
+    // replaces the one it had once that one is gone. (The first one may come
+    // before the queue, as the blocker opens it on a thread of its own.)
+    static std::optional<Pid> yeni_gozcu() {
+        const std::optional<Pid> eski = gozcu();
+        if (!eski || ::kill(static_cast<pid_t>(*eski), SIGKILL) != 0) return std::nullopt;
+        std::optional<Pid> yeni;
+        bekle([&] {
+            yeni = vesk::platform::kilit_sahibi(vesk::gozcu::gozcu_kilidi_adi());
+            return yeni && *yeni != *eski;
+        });
+        return yeni && *yeni != *eski ? yeni : std::nullopt;
+    }
+
+    // The sockets on which the namespace's packet queues are read, as a
+    // process's descriptors name them ("socket:[inode]"): the queues name
+    // the netlink port that reads them, the netlink table names the socket
+    // of each port.
+    static std::set<QString> kuyruk_soketleri() {
+        std::set<QString> portlar;
+        for (const QByteArray& satir : vesk::test::dosya_oku("/proc/net/netfilter/nfnetlink_queue").split('\n')) {
+            const QList<QByteArray> alanlar = satir.simplified().split(' ');
+            if (alanlar.size() > 1) portlar.insert(QString::fromLatin1(alanlar[1]));
+        }
+        std::set<QString> soketler;
+        for (const QByteArray& satir : vesk::test::dosya_oku("/proc/net/netlink").split('\n')) {
+            const QList<QByteArray> alanlar = satir.simplified().split(' ');
+            // sk, protocol, port, groups, rmem, wmem, dump, locks, drops, inode
+            if (alanlar.size() < 10 || alanlar[1] != QByteArray::number(NETLINK_NETFILTER)) continue;
+            if (portlar.count(QString::fromLatin1(alanlar[2])) != 0) {
+                soketler.insert("socket:[" + QString::fromLatin1(alanlar[9]) + "]");
+            }
+        }
+        return soketler;
+    }
+
+    // Every process of the namespace that holds one of these sockets.
+    static std::set<Pid> tutanlar(const std::set<QString>& soketler) {
+        std::set<Pid> pidler;
+        for (const QString& ad : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool sayi = false;
+            const Pid pid = ad.toLongLong(&sayi);
+            if (!sayi) continue;
+            for (const auto& [fd, hedef] : vesk::test::tanimlayicilar(pid)) {
+                if (soketler.count(hedef) != 0) pidler.insert(pid);
+            }
+        }
+        return pidler;
+    }
+
+    // Whether the namespace's queues come to be read by these processes
+    // alone. A program that starts another holds everything for a moment in
+    // the child, until the child closes it and runs what it should; what
+    // stays held is held for good.
+    static ::testing::AssertionResult kuyruklari_tutanlar(const std::set<Pid>& beklenen) {
+        std::set<Pid> son;
+        if (bekle([&] { return (son = tutanlar(kuyruk_soketleri())) == beklenen; }, std::chrono::seconds(5))) {
+            return ::testing::AssertionSuccess();
+        }
+        QStringList pidler;
+        for (const Pid pid : son) pidler << QString::number(pid);
+        return ::testing::AssertionFailure() << "the queues are held by " << pidler.join(", ").toStdString();
+    }
+
+    // The descriptors of a process that a program it starts would inherit
+    // (their open flags lack close-on-exec), as one text.
+    static std::string devredilenler(Pid pid) {
+        QStringList sonuc;
+        for (const auto& [fd, hedef] : vesk::test::tanimlayicilar(pid)) {
+            const QByteArray bilgi = vesk::test::dosya_oku(QStringLiteral("/proc/%1/fdinfo/%2").arg(pid).arg(fd));
+            for (const QByteArray& satir : bilgi.split('\n')) {
+                if (!satir.startsWith("flags:")) continue;
+                bool sayi = false;
+                const unsigned bayraklar = satir.mid(6).trimmed().toUInt(&sayi, 8);
+                if (sayi && (bayraklar & O_CLOEXEC) == 0) sonuc << QString::number(fd) + " -> " + hedef;
+            }
+        }
+        return sonuc.join(", ").toStdString();
+    }
+
+    // How many of a few DNS queries, of a name no session blocks, reach a
+    // listener on the loopback within the given time.
+    static int ulasan_dns_sorgulari(bool v6, std::chrono::milliseconds sure = std::chrono::seconds(5)) {
+        constexpr int ADET = 5;
+        const int aile = v6 ? AF_INET6 : AF_INET;
+        sockaddr_storage adres{};
+        socklen_t boy = 0;
+        if (v6) {
+            auto* a = reinterpret_cast<sockaddr_in6*>(&adres);
+            a->sin6_family = AF_INET6;
+            a->sin6_addr = in6addr_loopback;
+            a->sin6_port = htons(53);
+            boy = sizeof *a;
+        } else {
+            auto* a = reinterpret_cast<sockaddr_in*>(&adres);
+            a->sin_family = AF_INET;
+            a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            a->sin_port = htons(53);
+            boy = sizeof *a;
+        }
+        const int dinleyen = ::socket(aile, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const int gonderen = ::socket(aile, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        int ulasan = 0;
+        if (dinleyen >= 0 && gonderen >= 0 && ::bind(dinleyen, reinterpret_cast<sockaddr*>(&adres), boy) == 0) {
+            const auto sorgu = vesk::test::dns_sorgusu(1, {"www", "serbest", "test"});
+            for (int i = 0; i < ADET; ++i) {
+                ::sendto(gonderen, sorgu.data(), sorgu.size(), 0, reinterpret_cast<sockaddr*>(&adres), boy);
+            }
+            const auto son = std::chrono::steady_clock::now() + sure;
+            while (ulasan < ADET) {
+                const auto kalan =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(son - std::chrono::steady_clock::now());
+                pollfd p{dinleyen, POLLIN, 0};
+                if (kalan.count() <= 0 || ::poll(&p, 1, static_cast<int>(kalan.count())) <= 0) break;
+                char tampon[512];
+                if (::recv(dinleyen, tampon, sizeof tampon, MSG_DONTWAIT) > 0) ++ulasan;
+            }
+        } else {
+            ADD_FAILURE() << "no DNS listener: " << std::strerror(errno);
+        }
+        if (dinleyen >= 0) ::close(dinleyen);
+        if (gonderen >= 0) ::close(gonderen);
+        return ulasan;
     }
 };
 
@@ -976,6 +1152,106 @@ TEST_F(ProgramKurallari, AfterASignalDuringAHardSessionTheWatcherStartsTheProgra
     ASSERT_EQ(::kill(static_cast<pid_t>(*yeni), SIGTERM), 0);
     EXPECT_NO_THROW(kopya->bekle(20));
     EXPECT_EQ(vesk::test::bizim_kurallarimiz().toStdString(), "");
+}
+
+TEST_F(ProgramKurallari, OnlyTheProgramHoldsItsQueueSoAfterAKillTrafficFlows) {
+    AG_ALANINDA(vesk::test::Ayrilik::AgVeSurecler);
+    const bool v6 = ag_hazirla();
+    // The hard session first: it ends with no rule left for the next start.
+    for (const bool zorlu : {true, false}) {
+        SCOPED_TRACE(zorlu ? "a hard session" : "a normal session");
+        QProcess program;
+        ASSERT_NO_FATAL_FAILURE(engelleyerek_baslat(program, v6, zorlu));
+        ASSERT_TRUE(ayakta_mi(soket_yolu()));
+        if (zorlu) {
+            ASSERT_TRUE(yeni_gozcu()) << "no watcher came after the first";
+        }
+        ASSERT_FALSE(kuyruk_soketleri().empty()) << "the program reads no queue";
+        EXPECT_TRUE(kuyruklari_tutanlar({program.processId()})) << "the program is " << program.processId();
+        // Nothing else it holds would pass to what it starts either.
+        EXPECT_EQ(devredilenler(program.processId()), "");
+
+        // Killed, it leaves its rules, and the queue they send packets to has
+        // nobody left: the kernel lets the packets past at once.
+        program.kill();
+        ASSERT_TRUE(program.waitForFinished(5000));
+        EXPECT_EQ(ulasan_dns_sorgulari(false), 5);
+        if (v6) {
+            EXPECT_EQ(ulasan_dns_sorgulari(true), 5);
+        }
+
+        if (zorlu) {
+            // The watcher brings the program back; its queue is its own too.
+            std::optional<Pid> yeni;
+            ASSERT_TRUE(bekle([&] {
+                yeni = vesk::gozcu::calisan_kopya();
+                return yeni && *yeni != program.processId();
+            })) << "the watcher did not start the program again";
+            ASSERT_TRUE(bekle([&] { return !kuyruk_soketleri().empty(); })) << "the new copy reads no queue";
+            EXPECT_TRUE(kuyruklari_tutanlar({*yeni})) << "the program is " << *yeni;
+            EXPECT_EQ(devredilenler(*yeni), "");
+            vesk::oturum::sil();
+            const auto kopya = vesk::platform::surec_hizmeti().ac(*yeni);
+            ASSERT_EQ(::kill(static_cast<pid_t>(*yeni), SIGTERM), 0);
+            EXPECT_NO_THROW(kopya->bekle(20));
+            EXPECT_TRUE(bekle([] { return !vesk::platform::kilit_sahibi(vesk::gozcu::gozcu_kilidi_adi()); }))
+                << "the watcher stayed";
+            EXPECT_EQ(vesk::test::bizim_kurallarimiz().toStdString(), "");
+        }
+        vesk::oturum::sil();
+        QFile::remove(soket_yolu());
+    }
+}
+
+TEST_F(ProgramKurallari, WhenTheDisplayGoesTheWatcherKeepsTryingAndTrafficFlows) {
+    AG_ALANINDA(vesk::test::Ayrilik::AgVeSurecler);
+    const QString xvfb = QStringLiteral("/usr/bin/Xvfb");
+    if (!QFileInfo(xvfb).isExecutable()) ICERIDE_ATLA("Xvfb is missing (package xvfb)");
+    const bool v6 = ag_hazirla();
+    // An X server of the namespace's own (its socket lies in the test's own
+    // /tmp): it tells on its output when it takes connections.
+    QProcess ekran;
+    ekran.setProcessChannelMode(QProcess::SeparateChannels);
+    ekran.setStandardErrorFile(QProcess::nullDevice());
+    ekran.start(xvfb, {":71", "-nolisten", "tcp", "-displayfd", "1"});
+    ASSERT_TRUE(ekran.waitForStarted(5000));
+    ASSERT_TRUE(ekran.waitForReadyRead(30000)) << "Xvfb did not come up";
+
+    QProcess program;
+    ASSERT_NO_FATAL_FAILURE(engelleyerek_baslat(program, v6, /*zorlu=*/true, [](QProcessEnvironment& ortam) {
+        ortam.insert("QT_QPA_PLATFORM", "xcb");
+        ortam.insert("DISPLAY", ":71");
+        ortam.remove("XAUTHORITY");
+        ortam.remove("WAYLAND_DISPLAY");
+    }));
+    ASSERT_TRUE(ayakta_mi(soket_yolu()));
+    const std::optional<Pid> izleyen = yeni_gozcu();
+    ASSERT_TRUE(izleyen) << "no watcher came after the first";
+
+    // Without its display the program ends, its rules left in place, and
+    // no copy the watcher starts can come up.
+    ekran.kill();
+    ASSERT_TRUE(ekran.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(20000)) << "the program outlived its display";
+    EXPECT_TRUE(vesk::test::bizim_kurallarimiz().contains(QStringLiteral("NFQUEUE")))
+        << "the program took its rules along: what follows proves nothing";
+    // Nobody reads the queue the rules name, so its packets pass.
+    EXPECT_TRUE(kuyruklari_tutanlar({}));
+    EXPECT_EQ(ulasan_dns_sorgulari(false), 5);
+    if (v6) {
+        EXPECT_EQ(ulasan_dns_sorgulari(true), 5);
+    }
+
+    // The watcher keeps trying, as after any end of the program.
+    const int baslangiclar = baslangic_satirlari();
+    EXPECT_TRUE(bekle([&] { return baslangic_satirlari() >= baslangiclar + 2; })) << "the watcher gave up";
+    EXPECT_EQ(vesk::platform::kilit_sahibi(vesk::gozcu::gozcu_kilidi_adi()), izleyen);
+    EXPECT_TRUE(kuyruklari_tutanlar({}));
+    EXPECT_EQ(ulasan_dns_sorgulari(false), 5);
+
+    vesk::oturum::sil();
+    EXPECT_TRUE(bekle([] { return !vesk::platform::kilit_sahibi(vesk::gozcu::gozcu_kilidi_adi()); }))
+        << "the watcher stayed";
 }
 
 TEST_F(ProgramKurallari, AStartWithoutASessionRemovesTheRulesOfAKilledRun) {

@@ -1587,6 +1587,25 @@ TEST_F(PaketKanaliAgAlani, ChannelHandsOutExactlyTheFilteredPacketsAndCloseWakes
     EXPECT_THROW(kanal->enjekte_et(Paket{1, {}}, Bayt(28, 0x45)), PaketKanaliHatasi);
 }
 
+TEST_F(PaketKanaliAgAlani, NoDescriptorOfTheChannelPassesToAProgramItsOwnerStarts) {
+    AG_ALANINDA();
+    // A program that still held the queue socket would keep the queue read
+    // after its owner died, and packets would wait there for nobody.
+    const std::map<int, QString> once = vesk::test::tanimlayicilar();
+    {
+        auto kanal = vesk::platform::paket_kanali_ac(QString::fromLatin1(se::FILTRE));
+        const std::map<int, QString> simdi = vesk::test::tanimlayicilar();
+        ASSERT_GT(simdi.size(), once.size()) << "the channel holds nothing open";
+        QStringList devredilen;
+        for (const int fd : vesk::test::devredilenler()) {
+            const auto eski = once.find(fd);
+            if (eski == once.end() || eski->second != simdi.at(fd)) devredilen << QString::number(fd) + " -> " + simdi.at(fd);
+        }
+        EXPECT_EQ(devredilen.join(", ").toStdString(), "");
+    }
+    kural_kalmadi();
+}
+
 TEST_F(PaketKanaliAgAlani, InjectedPacketsReachTheLocalStackAndAreNeverHandedOut) {
     AG_ALANINDA();
     auto kanal = vesk::platform::paket_kanali_ac(QString::fromLatin1(se::FILTRE));

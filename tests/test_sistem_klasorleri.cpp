@@ -1,6 +1,8 @@
 // The system's own folders, and whether a program's path lies in one.
 #include "vesk/platform/sistem_klasorleri.h"
 
+#include "destek/test_destek.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,8 +10,11 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -78,7 +83,6 @@ TEST_F(KendiKlasorumuz, OnlyARealFolderOfOursThatNobodyElseCanWriteToIsFit) {
     klasor("grup", 0770);
     klasor("herkes", 0757);
     klasor("yapiskan", 01777);  // like /tmp: anybody can still create names
-    klasor("baskasinin", 0700, 65534);
     ASSERT_TRUE(QFile::link(yol("ozel"), yol("bag")));
     ASSERT_TRUE(QFile::link(yol("yok"), yol("kopuk_bag")));
     QFile dosya(yol("dosya"));
@@ -94,7 +98,6 @@ TEST_F(KendiKlasorumuz, OnlyARealFolderOfOursThatNobodyElseCanWriteToIsFit) {
         {yol("grup"), D::BaskalariYazabilir, true},
         {yol("herkes"), D::BaskalariYazabilir, true},
         {yol("yapiskan"), D::BaskalariYazabilir, true},
-        {yol("baskasinin"), D::BaskasininKlasoru, true},
         {yol("bag"), D::Bag, true},
         {yol("kopuk_bag"), D::Bag, true},
         {yol("dosya"), D::KlasorDegil, false},
@@ -108,25 +111,23 @@ TEST_F(KendiKlasorumuz, OnlyARealFolderOfOursThatNobodyElseCanWriteToIsFit) {
     }
 }
 
-TEST_F(KendiKlasorumuz, TheRuntimeFolderCountsOnlyWhileItIsOurs) {
-    klasor("ozel", 0700);
-    klasor("herkes", 0777);
+TEST_F(KendiKlasorumuz, AnotherUsersFolderIsNotFit) {
+    KOK_GEREKIR("only root can hand a folder to another user");
     klasor("baskasinin", 0700, 65534);
-    ASSERT_TRUE(QFile::link(yol("ozel"), yol("bag")));
+    EXPECT_EQ(pl::klasor_durumu(yol("baskasinin")), pl::KlasorDurumu::BaskasininKlasoru);
+    EXPECT_TRUE(pl::yabanci_mi(pl::KlasorDurumu::BaskasininKlasoru));
+    EXPECT_NE(std::string(pl::durum_metni(pl::KlasorDurumu::BaskasininKlasoru)), "");
+}
+
+// Whether XDG_RUNTIME_DIR names a runtime folder, for each value (null:
+// unset); the variable is put back afterwards.
+struct CalismaKlasoruDurumu {
+    QByteArray deger;
+    bool gecerli;
+};
+
+void calisma_klasorlerine_bak(const std::vector<CalismaKlasoruDurumu>& durumlar) {
     const QByteArray eski = qgetenv("XDG_RUNTIME_DIR");
-    const struct {
-        QByteArray deger;  // null: unset
-        bool gecerli;
-    } durumlar[] = {
-        {QFile::encodeName(yol("ozel")), true},
-        {QByteArray(), false},
-        {"", false},
-        {"goreli/klasor", false},
-        {QFile::encodeName(yol("herkes")), false},
-        {QFile::encodeName(yol("baskasinin")), false},
-        {QFile::encodeName(yol("bag")), false},
-        {QFile::encodeName(yol("yok")), false},
-    };
     for (const auto& d : durumlar) {
         if (d.deger.isNull()) {
             qunsetenv("XDG_RUNTIME_DIR");
@@ -144,6 +145,27 @@ TEST_F(KendiKlasorumuz, TheRuntimeFolderCountsOnlyWhileItIsOurs) {
     } else {
         qputenv("XDG_RUNTIME_DIR", eski);
     }
+}
+
+TEST_F(KendiKlasorumuz, TheRuntimeFolderCountsOnlyWhileItIsOurs) {
+    klasor("ozel", 0700);
+    klasor("herkes", 0777);
+    ASSERT_TRUE(QFile::link(yol("ozel"), yol("bag")));
+    calisma_klasorlerine_bak({
+        {QFile::encodeName(yol("ozel")), true},
+        {QByteArray(), false},
+        {"", false},
+        {"goreli/klasor", false},
+        {QFile::encodeName(yol("herkes")), false},
+        {QFile::encodeName(yol("bag")), false},
+        {QFile::encodeName(yol("yok")), false},
+    });
+}
+
+TEST_F(KendiKlasorumuz, ARuntimeFolderOfAnotherUserDoesNotCount) {
+    KOK_GEREKIR("only root can hand a folder to another user");
+    klasor("baskasinin", 0700, 65534);
+    calisma_klasorlerine_bak({{QFile::encodeName(yol("baskasinin")), false}});
 }
 
 }  // namespace

@@ -6,21 +6,26 @@
 #include "vesk/platform/linux/surec_stat.h"
 #include "vesk/platform/surecler.h"
 
+#include "destek/test_destek.h"
 #include "sahte/sahte_surecler.h"
 #include "vesk/engelleyici.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <map>
 #include <netinet/in.h>
 #include <ostream>
 #include <sys/mman.h>
@@ -28,6 +33,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -384,6 +390,92 @@ TEST(Surecler, StartFailuresAreStartFailures) {
     HATA_TURU_BEKLE(surec_hizmeti().baslat({}), SurecHataTuru::BaslatmaHatasi);
     HATA_TURU_BEKLE(surec_hizmeti().baslat({klasor.filePath("yok")}), SurecHataTuru::BaslatmaHatasi);
     HATA_TURU_BEKLE(surec_hizmeti().baslat({"/bin/true"}, klasor.filePath("olmayan")), SurecHataTuru::BaslatmaHatasi);
+}
+
+// --- What a started program inherits ----------------------------------------
+
+// Descriptors this process holds without close-on-exec while a test starts
+// something, as a library's socket may be: both ends of a pipe, and one of
+// them again far above the rest.
+class DevredilebilirTanimlayicilar {
+public:
+    DevredilebilirTanimlayicilar() {
+        EXPECT_EQ(::pipe(boru_), 0) << std::strerror(errno);
+        yuksek_ = ::fcntl(boru_[0], F_DUPFD, 200);
+        EXPECT_GE(yuksek_, 200) << std::strerror(errno);
+        const std::vector<int> acik = vesk::test::devredilenler();
+        for (const int fd : {boru_[0], boru_[1], yuksek_}) {
+            EXPECT_NE(std::find(acik.begin(), acik.end(), fd), acik.end()) << fd << " would not pass on anyway";
+        }
+    }
+    ~DevredilebilirTanimlayicilar() {
+        for (const int fd : {boru_[0], boru_[1], yuksek_}) {
+            if (fd >= 0) ::close(fd);
+        }
+    }
+    DevredilebilirTanimlayicilar(const DevredilebilirTanimlayicilar&) = delete;
+    DevredilebilirTanimlayicilar& operator=(const DevredilebilirTanimlayicilar&) = delete;
+
+private:
+    int boru_[2] = {-1, -1};
+    int yuksek_ = -1;
+};
+
+// A shell script that names the shell's own descriptors above 2 (and what
+// they name) that are still open once the listing's own has closed again.
+QString kendi_tanimlayicilari() {
+    return QStringLiteral(
+        "for f in /proc/$$/fd/*; do n=${f##*/}; if [ \"$n\" -gt 2 ] && [ -e \"$f\" ]; then "
+        "printf '%s -> %s\\n' \"$n\" \"$(readlink \"$f\")\"; fi; done");
+}
+
+QString metin(const std::map<int, QString>& tanimlayicilar) {
+    QStringList satirlar;
+    for (const auto& [fd, hedef] : tanimlayicilar) satirlar << QString::number(fd) + " -> " + hedef;
+    return satirlar.join(", ");
+}
+
+TEST(Surecler, AStartedProgramGetsNoDescriptorBeyondTheStandardStreams) {
+    const DevredilebilirTanimlayicilar acik;
+    UyuyanKopya kopya;
+    auto cocuk = surec_hizmeti().baslat({kopya.yol(), "30"});
+    // It may open a file of its own for a moment as it comes up; what it
+    // inherited stays until it ends.
+    std::map<int, QString> cocugunkiler;
+    EXPECT_TRUE(olana_kadar([&] {
+        cocugunkiler = vesk::test::tanimlayicilar(cocuk->pid());
+        return cocugunkiler.empty();
+    })) << metin(cocugunkiler).toStdString();
+    cocuk->sonlandir();
+    cocuk->bekle(10.0);
+}
+
+TEST(Surecler, AToolGetsNoDescriptorBeyondItsThreeStreams) {
+    const DevredilebilirTanimlayicilar acik;
+    for (const QString& yol : {QString(), QStringLiteral("/bin/sh")}) {
+        SCOPED_TRACE(yol.isEmpty() ? "found on the search path" : "given by its path");
+        const auto sonuc = surec_hizmeti().arac_calistir({"sh", "-c", kendi_tanimlayicilari()}, 10.0, yol);
+        EXPECT_EQ(sonuc.cikis_kodu, 0) << sonuc.hata.toStdString();
+        EXPECT_EQ(sonuc.cikti.toStdString(), "");
+    }
+}
+
+TEST(Surecler, AProgramALibraryStartsGetsNoDescriptorOnceTheyAreHidden) {
+    // The toolkit starts the desktop's link opener itself, closing nothing
+    // in the child: the descriptors are hidden from it beforehand.
+    const DevredilebilirTanimlayicilar acik;
+    int standart[3];
+    for (int fd = 0; fd <= 2; ++fd) standart[fd] = ::fcntl(fd, F_GETFD);
+    vesk::platform::tanimlayicilari_cocuklardan_sakla();
+    EXPECT_EQ(vesk::test::devredilenler(), std::vector<int>());
+    // The standard streams still pass on.
+    for (int fd = 0; fd <= 2; ++fd) EXPECT_EQ(::fcntl(fd, F_GETFD), standart[fd]) << fd;
+
+    QProcess kabuk;
+    kabuk.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), kendi_tanimlayicilari()});
+    ASSERT_TRUE(kabuk.waitForFinished(10000));
+    EXPECT_EQ(kabuk.exitCode(), 0);
+    EXPECT_EQ(kabuk.readAllStandardOutput().toStdString(), "");
 }
 
 // --- Tool runner -------------------------------------------------------------

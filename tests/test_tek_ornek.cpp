@@ -125,29 +125,42 @@ TEST_F(TekOrnek, TheSystemNamesTheProcessThatHoldsTheLock) {
     EXPECT_EQ(pl::kilit_sahibi("Varnoquill"), std::nullopt);
 }
 
-TEST_F(TekOrnek, NoLockInADataFolderSomebodyElseSetUp) {
-    QTemporaryDir hedef;
-    ASSERT_TRUE(hedef.isValid());
+// The data folder set up as d says is refused, and the program runs on
+// without a lock rather than take one there; then a folder the program
+// makes itself is its own.
+void kilitsiz_kalir(const vesk::test::YabanciKlasor& d) {
+    SCOPED_TRACE(d.ad);
     const QString dizin = vesk::ayarlar::VERI_DIZINI();
-    for (const auto& d : vesk::test::yabanci_klasorler(dizin, hedef.path() + "/secilen")) {
-        SCOPED_TRACE(d.ad);
-        d.hazirla();
-        try {
-            vesk::ayarlar::veri_dizinini_hazirla();
-            ADD_FAILURE() << "the folder was accepted";
-        } catch (const vesk::DosyaHatasi& h) {
-            EXPECT_TRUE(std::string(h.what()).find("refused") != std::string::npos) << h.what();
-        }
-        // The program runs on without a lock rather than take one there.
+    d.hazirla();
+    try {
+        vesk::ayarlar::veri_dizinini_hazirla();
+        ADD_FAILURE() << "the folder was accepted";
+    } catch (const vesk::DosyaHatasi& h) {
+        EXPECT_TRUE(std::string(h.what()).find("refused") != std::string::npos) << h.what();
+    }
+    {
         const auto kilit = pl::tek_ornek_kilidi_al("Varnoquill");
         ASSERT_NE(kilit, nullptr);
         EXPECT_FALSE(kilit->tutuluyor_mu());
-        EXPECT_EQ(vesk::test::klasor_icerigi(d.bakilacak), QStringList());
-        vesk::test::yabanci_klasoru_kaldir(dizin);
     }
-    // A folder the program makes itself is its own.
+    EXPECT_EQ(vesk::test::klasor_icerigi(d.bakilacak), QStringList());
+    vesk::test::yabanci_klasoru_kaldir(dizin);
     vesk::ayarlar::veri_dizinini_hazirla();
     EXPECT_NE(pl::tek_ornek_kilidi_al("Varnoquill"), nullptr);
+    vesk::test::yabanci_klasoru_kaldir(dizin);
+}
+
+TEST_F(TekOrnek, NoLockInADataFolderSomebodyElseSetUp) {
+    QTemporaryDir hedef;
+    ASSERT_TRUE(hedef.isValid());
+    for (const auto& d : vesk::test::yabanci_klasorler(vesk::ayarlar::VERI_DIZINI(), hedef.path() + "/secilen")) {
+        kilitsiz_kalir(d);
+    }
+}
+
+TEST_F(TekOrnek, NoLockInAnotherUsersDataFolder) {
+    KOK_GEREKIR("only root can hand the data folder to another user");
+    kilitsiz_kalir(vesk::test::baskasinin_klasoru(vesk::ayarlar::VERI_DIZINI()));
 }
 
 TEST(KullaniciAdi, NeverEmptyAndNoSlash) {

@@ -9,6 +9,7 @@
 #include <QTimeZone>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <ctime>
@@ -47,13 +48,45 @@ void saat_dilimi(const char* tz) {
     ::tzset();
 }
 
-std::vector<YabanciKlasor> yabanci_klasorler(const QString& dizin, const QString& hedef) {
+std::map<int, QString> tanimlayicilar(long long pid) {
+    const QString klasor = pid == 0 ? QStringLiteral("/proc/self/fd") : QStringLiteral("/proc/%1/fd").arg(pid);
+    std::map<int, QString> sonuc;
+    // The listing's own descriptor is gone by the time its links are read,
+    // so it never shows.
+    for (const QString& ad : QDir(klasor).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        bool sayi = false;
+        const int fd = ad.toInt(&sayi);
+        if (!sayi || fd <= 2) continue;
+        char hedef[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(klasor + u'/' + ad).constData(), hedef, sizeof hedef);
+        if (n > 0) sonuc.emplace(fd, QFile::decodeName(QByteArray(hedef, static_cast<int>(n))));
+    }
+    return sonuc;
+}
+
+std::vector<int> devredilenler() {
+    std::vector<int> sonuc;
+    for (const auto& [fd, hedef] : tanimlayicilar()) {
+        const int bayraklar = ::fcntl(fd, F_GETFD);
+        if (bayraklar >= 0 && (bayraklar & FD_CLOEXEC) == 0) sonuc.push_back(fd);
+    }
+    return sonuc;
+}
+
+namespace {
+
+// Makes the folder with this mode, and hands it to sahip (root only, unless
+// sahip is this user).
+void klasor_yap(const QString& dizin, unsigned kip, uid_t sahip) {
     const QByteArray yerel = QFile::encodeName(dizin);
-    auto klasor = [dizin, yerel](unsigned kip, uid_t sahip) {
-        ASSERT_TRUE(QDir().mkpath(dizin));
-        ASSERT_EQ(::chmod(yerel.constData(), kip), 0);
-        ASSERT_EQ(::chown(yerel.constData(), sahip, static_cast<gid_t>(-1)), 0);
-    };
+    ASSERT_TRUE(QDir().mkpath(dizin));
+    ASSERT_EQ(::chmod(yerel.constData(), kip), 0);
+    ASSERT_EQ(::chown(yerel.constData(), sahip, static_cast<gid_t>(-1)), 0);
+}
+
+}  // namespace
+
+std::vector<YabanciKlasor> yabanci_klasorler(const QString& dizin, const QString& hedef) {
     return {
         {"a link to a folder of the user's choice",
          [dizin, hedef] {
@@ -61,10 +94,13 @@ std::vector<YabanciKlasor> yabanci_klasorler(const QString& dizin, const QString
              ASSERT_TRUE(QFile::link(hedef, dizin));
          },
          hedef},
-        {"another user's folder", [klasor] { klasor(0700, 65534); }, dizin},
-        {"a folder everyone may write to", [klasor] { klasor(0777, ::geteuid()); }, dizin},
-        {"a folder its group may write to", [klasor] { klasor(0770, ::geteuid()); }, dizin},
+        {"a folder everyone may write to", [dizin] { klasor_yap(dizin, 0777, ::geteuid()); }, dizin},
+        {"a folder its group may write to", [dizin] { klasor_yap(dizin, 0770, ::geteuid()); }, dizin},
     };
+}
+
+YabanciKlasor baskasinin_klasoru(const QString& dizin) {
+    return {"another user's folder", [dizin] { klasor_yap(dizin, 0700, 65534); }, dizin};
 }
 
 void yabanci_klasoru_kaldir(const QString& dizin) {

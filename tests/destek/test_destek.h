@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace vesk::test {
 
@@ -130,18 +132,36 @@ private:
     std::optional<std::string> eski_;
 };
 
+// The descriptors of a process (0: this one) beyond standard input, output
+// and error, each with what it names ("pipe:[1234]", "socket:[99]", a path);
+// empty when the process is gone.
+std::map<int, QString> tanimlayicilar(long long pid = 0);
+// Those of this process that a program it starts would inherit: the ones
+// without close-on-exec.
+std::vector<int> devredilenler();
+
 // The data folders the program must refuse: set up at `dizin` by someone
-// other than the user it runs as (a link to `hedef`, another user's folder,
-// one that others may write to). `bakilacak` is where nothing may appear.
+// other than the user it runs as. `bakilacak` is where nothing may appear.
 struct YabanciKlasor {
     const char* ad;
     std::function<void()> hazirla;
     QString bakilacak;
 };
+// Those any user can make: a link to `hedef`, folders that others may write
+// to.
 std::vector<YabanciKlasor> yabanci_klasorler(const QString& dizin, const QString& hedef);
+// Another user's folder, which only root can hand over (see KOK_GEREKIR).
+YabanciKlasor baskasinin_klasoru(const QString& dizin);
 // Clears what a case left at `dizin`; a link goes, what it names stays.
 void yabanci_klasoru_kaldir(const QString& dizin);
 // Every name in a folder, hidden ones too.
 QStringList klasor_icerigi(const QString& dizin);
 
 }  // namespace vesk::test
+
+// Skips the rest of a test that only root can run (it hands a file to
+// another user), with the reason, when the tests run as a normal user.
+#define KOK_GEREKIR(neden)                                                   \
+    do {                                                                     \
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root: " << (neden);      \
+    } while (false)

@@ -159,7 +159,8 @@ public:
     // Starts argumanlar[0] with the rest as its arguments, each passed
     // unchanged, in calisma_klasoru (inherited when empty), without a console
     // (on Linux: in a session of its own, without a controlling terminal)
-    // and without redirecting a standard stream. A relative argumanlar[0] is
+    // and without redirecting a standard stream; it inherits no other
+    // descriptor of ours. A relative argumanlar[0] is
     // taken from calisma_klasoru. Returns at once with a handle on the child;
     // BaslatmaHatasi. The child is reaped once it ends, also when the handle
     // is gone by then.
@@ -169,7 +170,8 @@ public:
     // exit code is the caller's to judge, so no code counts as a failure here
     // (one ended by a signal gives 128 + the signal). The file run is yurutulebilir when given, which must be a full
     // path and is never looked up (argumanlar[0] then only names the tool to
-    // itself); else argumanlar[0], found on the search path. BaslatmaHatasi,
+    // itself); else argumanlar[0], found on the search path. The tool gets
+    // no descriptor of ours beyond its three streams. BaslatmaHatasi,
     // or ZamanAsimi after the tool and what it started have been ended.
     virtual AracSonucu arac_calistir(const QStringList& argumanlar, double zaman_asimi_sn,
                                      const QString& yurutulebilir = {}) = 0;
@@ -177,5 +179,10 @@ public:
 
 // The system's process services, alive for the whole process.
 SurecHizmeti& surec_hizmeti();
+
+// Marks every descriptor of this process beyond standard input, output and
+// error close-on-exec, before a library starts a program that we cannot tell
+// what to close in the child (the desktop's link opener).
+void tanimlayicilari_cocuklardan_sakla() noexcept;
 
 }  // namespace vesk::platform

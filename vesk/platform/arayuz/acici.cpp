@@ -1,5 +1,7 @@
 #include "vesk/platform/arayuz/acici.h"
 
+#include "vesk/platform/surecler.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QMutex>
@@ -26,6 +28,9 @@ bool ac(const QUrl& adres) {
         acici = yerine_gecen();
     }
     if (acici) return acici(adres);
+    // The toolkit starts the desktop's opener with whatever we hold open,
+    // and the browser or file manager it starts would keep it.
+    tanimlayicilari_cocuklardan_sakla();
     return QDesktopServices::openUrl(adres);
 }
 

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -302,7 +303,12 @@ struct ArgumanListesi {
 
 // Starting attributes shared by children and tools: default signal
 // handling and an empty mask whatever ours are, and a session of their own,
-// so they neither belong to a terminal nor get its signals.
+// so they neither belong to a terminal nor get its signals. Only standard
+// input, output and error pass to the child: a descriptor it inherited would
+// keep what it names alive as long as the child lives (a packet queue that
+// the kernel then counts as read though nobody answers it), and one another
+// thread opens while we start is closed in the child all the same, whatever
+// its flags.
 struct BaslatmaAyari {
     posix_spawnattr_t ayar;
     posix_spawn_file_actions_t eylemler;
@@ -323,6 +329,16 @@ struct BaslatmaAyari {
     }
     BaslatmaAyari(const BaslatmaAyari&) = delete;
     BaslatmaAyari& operator=(const BaslatmaAyari&) = delete;
+
+    // Starts the child; arama looks dosya up on the search path. The closing
+    // comes after every other action, which may still move a descriptor onto
+    // a standard stream; the C library closes with close_range, or one by one
+    // from /proc/self/fd where the kernel lacks it.
+    int baslat(pid_t& pid, const char* dosya, char* const* argumanlar, bool arama) {
+        if (::posix_spawn_file_actions_addclosefrom_np(&eylemler, 3) != 0) return ENOMEM;
+        return arama ? ::posix_spawnp(&pid, dosya, &eylemler, &ayar, argumanlar, environ)
+                     : ::posix_spawn(&pid, dosya, &eylemler, &ayar, argumanlar, environ);
+    }
 };
 
 // A child that has just been started: its id cannot pass to anyone before we
@@ -551,7 +567,7 @@ public:
         const QByteArray klasor = QFile::encodeName(calisma_klasoru);
         if (!calisma_klasoru.isEmpty()) ::posix_spawn_file_actions_addchdir_np(&ayar.eylemler, klasor.constData());
         pid_t pid = 0;
-        const int r = ::posix_spawn(&pid, arg.isaretciler[0], &ayar.eylemler, &ayar.ayar, arg.isaretciler.data(), environ);
+        const int r = ayar.baslat(pid, arg.isaretciler[0], arg.isaretciler.data(), false);
         if (r != 0) firlat(SurecHataTuru::BaslatmaHatasi, "start", r);
         return cocuk_tutamagi(pid);
     }
@@ -586,10 +602,8 @@ public:
         ::posix_spawn_file_actions_adddup2(&ayar.eylemler, hata_boru[1], 2);
         pid_t pid = 0;
         const int r = yurutulebilir.isEmpty()
-                          ? ::posix_spawnp(&pid, arg.isaretciler[0], &ayar.eylemler, &ayar.ayar,
-                                           arg.isaretciler.data(), environ)
-                          : ::posix_spawn(&pid, dosya.constData(), &ayar.eylemler, &ayar.ayar,
-                                          arg.isaretciler.data(), environ);
+                          ? ayar.baslat(pid, arg.isaretciler[0], arg.isaretciler.data(), true)
+                          : ayar.baslat(pid, dosya.constData(), arg.isaretciler.data(), false);
         ::close(cikti_boru[1]);
         ::close(hata_boru[1]);
         if (r != 0) {
@@ -791,6 +805,23 @@ private:
 SurecHizmeti& surec_hizmeti() {
     static LinuxSurecHizmeti hizmet;
     return hizmet;
+}
+
+void tanimlayicilari_cocuklardan_sakla() noexcept {
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+    // Kernels before 5.11: one by one, all but the listing's own, which
+    // closes with it.
+    DIR* klasor = ::opendir("/proc/self/fd");
+    if (klasor == nullptr) return;
+    const int kendi = ::dirfd(klasor);
+    while (const dirent* girdi = ::readdir(klasor)) {
+        char* son = nullptr;
+        const long fd = std::strtol(girdi->d_name, &son, 10);
+        if (son == girdi->d_name || *son != '\0' || fd <= 2 || fd == kendi || fd > INT_MAX) continue;
+        const int bayraklar = ::fcntl(static_cast<int>(fd), F_GETFD);
+        if (bayraklar >= 0) ::fcntl(static_cast<int>(fd), F_SETFD, bayraklar | FD_CLOEXEC);
+    }
+    ::closedir(klasor);
 }
 
 }  // namespace vesk::platform

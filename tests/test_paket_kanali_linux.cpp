@@ -86,22 +86,7 @@ using vesk::test::ZINCIR;
 
 // --- Sockets ----------------------------------------------------------------------------
 
-struct Fd {
-    int fd = -1;
-    Fd() = default;
-    explicit Fd(int f) : fd(f) {}
-    Fd(Fd&& o) noexcept : fd(std::exchange(o.fd, -1)) {}
-    Fd& operator=(Fd&& o) noexcept {
-        if (this != &o) {
-            if (fd >= 0) ::close(fd);
-            fd = std::exchange(o.fd, -1);
-        }
-        return *this;
-    }
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
+using vesk::test::Fd;
 
 struct Adres {
     sockaddr_storage ss{};
@@ -947,6 +932,32 @@ TEST_F(PaketKanaliAgAlani, ConnectionsOpenAtTheStartAreResetOnceEvenIfAnEarlierR
 
 // Not run on its own: the blocker of a process that the next test kills.
 // It starts blocking, says so on the descriptor it was given, and waits.
+// Runs one disabled test of this binary in a child process, with ortam_ek
+// added to the environment; kapatilacak: the parent's ends of pipes, which
+// the child closes. The child's pid, or -1.
+pid_t kendini_calistir(const std::string& ortam_ek, const std::string& test, std::initializer_list<int> kapatilacak) {
+    std::vector<std::string> ortam_metni;
+    for (char** o = environ; *o != nullptr; ++o) ortam_metni.emplace_back(*o);
+    ortam_metni.push_back(ortam_ek);
+    std::vector<char*> ortam;
+    for (auto& o : ortam_metni) ortam.push_back(o.data());
+    ortam.push_back(nullptr);
+    std::vector<std::string> arguman_metni = {vesk::test::calisan_dosya(), "--gtest_filter=" + test,
+                                              "--gtest_also_run_disabled_tests"};
+    std::vector<char*> arguman;
+    for (auto& a : arguman_metni) arguman.push_back(a.data());
+    arguman.push_back(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (const int fd : kapatilacak) ::close(fd);
+        ::execve(arguman[0], arguman.data(), ortam.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
 constexpr char COKEN_ENGELLEYICI[] = "VESK_TEST_COKEN_ENGELLEYICI";
 
 TEST_F(PaketKanaliAgAlani, DISABLED_BlockerThatIsKilled) {
@@ -964,27 +975,9 @@ TEST_F(PaketKanaliAgAlani, AfterAKillTrafficFlowsAndTheNextStartJudgesItsConnect
     // A blocker in a process of its own, as the program would be.
     int boru[2];
     ASSERT_EQ(::pipe(boru), 0);
-    std::vector<std::string> ortam_metni;
-    for (char** o = environ; *o != nullptr; ++o) ortam_metni.emplace_back(*o);
-    ortam_metni.push_back(std::string(COKEN_ENGELLEYICI) + "=" + std::to_string(boru[1]));
-    std::vector<char*> ortam;
-    for (auto& o : ortam_metni) ortam.push_back(o.data());
-    ortam.push_back(nullptr);
-    std::vector<std::string> arguman_metni = {vesk::test::calisan_dosya(),
-                                              "--gtest_filter=PaketKanaliAgAlani.DISABLED_BlockerThatIsKilled",
-                                              "--gtest_also_run_disabled_tests"};
-    std::vector<char*> arguman;
-    for (auto& a : arguman_metni) arguman.push_back(a.data());
-    arguman.push_back(nullptr);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = ::fork();
+    const pid_t pid = kendini_calistir(std::string(COKEN_ENGELLEYICI) + "=" + std::to_string(boru[1]),
+                                       "PaketKanaliAgAlani.DISABLED_BlockerThatIsKilled", {boru[0]});
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(boru[0]);
-        ::execve(arguman[0], arguman.data(), ortam.data());
-        ::_exit(127);
-    }
     ::close(boru[1]);
     char hazir = 0;
     const bool basladi = okunur_mu(boru[0], 20s) && ::read(boru[0], &hazir, 1) == 1 && hazir == 'A';
@@ -1260,28 +1253,9 @@ public:
     Kopya(const std::string& ad, const std::string& serbest) {
         int hazir[2], komut[2];
         if (::pipe(hazir) != 0 || ::pipe(komut) != 0) return;
-        std::vector<std::string> ortam_metni;
-        for (char** o = environ; *o != nullptr; ++o) ortam_metni.emplace_back(*o);
-        ortam_metni.push_back(std::string(KOPYA) + "=" + std::to_string(hazir[1]) + ":" + std::to_string(komut[0]) + ":" +
-                              ad + ":" + serbest);
-        std::vector<char*> ortam;
-        for (auto& o : ortam_metni) ortam.push_back(o.data());
-        ortam.push_back(nullptr);
-        std::vector<std::string> arguman_metni = {vesk::test::calisan_dosya(),
-                                                  "--gtest_filter=PaketKanaliAgAlani.DISABLED_ACopyOfTheProgram",
-                                                  "--gtest_also_run_disabled_tests"};
-        std::vector<char*> arguman;
-        for (auto& a : arguman_metni) arguman.push_back(a.data());
-        arguman.push_back(nullptr);
-        std::fflush(stdout);
-        std::fflush(stderr);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(hazir[0]);
-            ::close(komut[1]);
-            ::execve(arguman[0], arguman.data(), ortam.data());
-            ::_exit(127);
-        }
+        pid_ = kendini_calistir(std::string(KOPYA) + "=" + std::to_string(hazir[1]) + ":" +
+                                    std::to_string(komut[0]) + ":" + ad + ":" + serbest,
+                                "PaketKanaliAgAlani.DISABLED_ACopyOfTheProgram", {hazir[0], komut[1]});
         ::close(hazir[1]);
         ::close(komut[0]);
         komut_ = komut[1];

@@ -75,22 +75,7 @@ constexpr char YEREL[] = "127.0.0.1";
 
 // --- Sockets ----------------------------------------------------------------------------
 
-struct Fd {
-    int fd = -1;
-    Fd() = default;
-    explicit Fd(int f) : fd(f) {}
-    Fd(Fd&& o) noexcept : fd(std::exchange(o.fd, -1)) {}
-    Fd& operator=(Fd&& o) noexcept {
-        if (this != &o) {
-            if (fd >= 0) ::close(fd);
-            fd = std::exchange(o.fd, -1);
-        }
-        return *this;
-    }
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
+using vesk::test::Fd;
 
 sockaddr_in adres(const char* ip, std::uint16_t port) {
     sockaddr_in a{};

@@ -15,8 +15,29 @@
 
 #include <chrono>
 #include <string>
+#include <unistd.h>
+#include <utility>
 
 namespace vesk::test {
+
+// A socket or other descriptor of a test, closed when it goes.
+struct Fd {
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    Fd(Fd&& o) noexcept : fd(std::exchange(o.fd, -1)) {}
+    Fd& operator=(Fd&& o) noexcept {
+        if (this != &o) {
+            if (fd >= 0) ::close(fd);
+            fd = std::exchange(o.fd, -1);
+        }
+        return *this;
+    }
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 
 inline constexpr char ZINCIR[] = "VARNOQUILL";
 inline const QString IPTABLES = QStringLiteral("/usr/sbin/iptables");

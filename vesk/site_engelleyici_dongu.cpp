@@ -232,7 +232,6 @@ private:
     // a stop request ends it through the receive that the closed channel
     // fails.
     void _dongu(PaketKanali& kanal) {
-        kanal_ = &kanal;
         son_temizlik_ = saat_.monotonik();
         while (!calisma_->dur.load()) {
             const Paket paket = kanal.al();
@@ -286,14 +285,14 @@ private:
             calisma_->sifirlanacak.erase(anahtar);
             if (yer == akislar_.end() || yer->second.isn != tcp.seq) {
                 if (yer != akislar_.end()) _sil(yer);
-                yer = _yeni_kayit(anahtar, tcp.seq + 1, tcp.seq);
+                yer = _yeni_kayit(kanal, anahtar, tcp.seq + 1, tcp.seq);
             }
         } else if (yer == akislar_.end()) {
             if (!akis_baslatir(veri)) return _kayitsiz(kanal, paket, anahtar, mola);
-            yer = _yeni_kayit(anahtar, tcp.seq, std::nullopt);
+            yer = _yeni_kayit(kanal, anahtar, tcp.seq, std::nullopt);
         } else if (!yer->second.isn && acik_akis_baslatir(veri) && _yeni_baglanti_mi(yer->second, tcp.seq)) {
             _sil(yer);
-            yer = _yeni_kayit(anahtar, tcp.seq, std::nullopt);
+            yer = _yeni_kayit(kanal, anahtar, tcp.seq, std::nullopt);
         }
 
         Akis& akis = yer->second;
@@ -408,7 +407,6 @@ private:
             const Karar karar = _karar_ver(akis, yer->first, okunur ? _sni_oku(akis.istemci.merhaba) : std::nullopt,
                                            olay == IstemciAkisi::Olay::Kesik);
             akis.istemci.merhabayi_birak();
-            if (!butun) std::vector<std::uint8_t>().swap(akis.istemci.merhaba);
             say();
             if (*akis.engel) return _kes(kanal, paket, yer, karar.ad, mola);
             if (karar.birak || !butun) {
@@ -534,9 +532,9 @@ private:
         return true;
     }
 
-    Akislar::iterator _yeni_kayit(const BaglantiAnahtari& anahtar, std::uint32_t baslangic,
+    Akislar::iterator _yeni_kayit(PaketKanali& kanal, const BaglantiAnahtari& anahtar, std::uint32_t baslangic,
                                   std::optional<std::uint32_t> isn) {
-        if (akislar_.size() >= AKIS_EN_FAZLA) _yer_ac();
+        if (akislar_.size() >= AKIS_EN_FAZLA) _yer_ac(kanal);
         const auto yer = akislar_.insert_or_assign(anahtar, Akis(baslangic, isn, saat_)).first;
         tutulan_bayt_ += yer->second.tutulan();
         return yer;
@@ -598,6 +596,7 @@ private:
         if (akis.engel == true) {
             kes = true;
         } else if (akis.birakildi) {
+            // Let go: nothing to judge, the record just goes.
         } else if (!akis.engel) {
             if (!akis.ham.empty()) {
                 const Karar karar = _karar_ver(akis, yer->first, _sni_oku(akis.istemci.merhaba), true);
@@ -658,8 +657,7 @@ private:
     // At the bound: the records no packet has come for longest end, an
     // eighth of them at a time, so that a flood costs one pass over them
     // per many new connections rather than one per connection.
-    void _yer_ac() {
-        PaketKanali& kanal = *kanal_;
+    void _yer_ac(PaketKanali& kanal) {
         _eskileri_bitir(kanal, saat_.monotonik());
         if (akislar_.size() < AKIS_EN_FAZLA) return;
         std::vector<std::pair<double, BaglantiAnahtari>> yaslar;
@@ -754,7 +752,6 @@ private:
     const std::shared_ptr<Ortak> ortak_;
     const std::shared_ptr<Calisma> calisma_;
     const Saat& saat_;
-    PaketKanali* kanal_ = nullptr;  // the open channel, while the loop runs
     double son_temizlik_ = 0;
     long gonderme_hatasi_ = 0;
     // Since when every send has failed; none while sends go through.
